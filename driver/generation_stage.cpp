@@ -1,0 +1,7 @@
+#include "driver/stages.h"
+
+namespace niwelak {
+
+void generateAndReport() {}
+
+}  // namespace niwelak

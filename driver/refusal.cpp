@@ -1,0 +1,11 @@
+#include "driver/refusal.h"
+
+#include "textio/statements.h"
+
+namespace niwelak {
+
+void reportRefusedValue(Integer statement) {
+  write(DEFAULT_UNIT, statement, R"fmt((/' Blad !  - niedopuszczalna wartosc - wprowadz ponownie !'))fmt");
+}
+
+}  // namespace niwelak

@@ -1,0 +1,103 @@
+// The road class of the pass, from one of the two built-in catalogues, and
+// the coherence coefficient between the two traces.
+#include "driver/refusal.h"
+#include "driver/stages.h"
+#include "driver/store.h"
+#include "spectrum/road_classes.h"
+#include "textio/statements.h"
+
+namespace niwelak {
+namespace {
+
+constexpr Integer FIRST_CATALOGUE_CODES = 19;
+constexpr Integer INVALID_CODE_REPETITIONS = 50;
+constexpr Real DEFAULT_WKO = 0.2f;
+
+// The answer to the WKO question; a null answer keeps the previous one.
+Integer answer = 0;
+
+constexpr auto PSD_SOURCE_QUESTION =
+    R"fmt((//' Wybierz sposob okreslania parametrow PSD pojedynczego sladu:'/'    1 - na podstawie tablicy danych zestawionnych przez'/'        H. Varnea, zamieszczonej w ksiazce M. Olderkan'/'        "Dynamika samochodu";'/'    2 - na podstawie tablicy sporzadzonej zgodnie z zaleceniami'/'        ISO/TC 108/253, first version, 1989, zamieszczonej'/'        takze w nowym wydaniu ksiazki M. Olderkan "Dynamika'/'        samochodu. Tom 2. Drgania", WKL, W-wa 1989r., str. 46'/'        tabl. 1.3'//' Wybierz (1 lub 2)'/))fmt";
+
+constexpr auto FIRST_CATALOGUE_CODES_1_TO_7 =
+    R"fmt((///' Nr      Typ drogi       Stan drogi   ~Odchylenie     Wsp. WE','   Wsp. GWM0'/' kodu                                 standard. [m]    [ ]    ','  [m**3/rad]'/'  1   Cementobeton.....bardzo dobry..... .0035 ....... 2.29...','.. 0.0000006'/'  2       ...                 dobry      .0073         1.97   ','   0.0000045'/'  3       ...                sredni      .0100         1.97   ','   0.0000087'/'  4       ...                   zly      .0220         1.72   ','   0.0000563'/'  5   Asfaltobeton.....bardzo dobry..... .0049 ....... 2.20...','.. 0.0000013'/'  6       ...                 dobry      .0100         2.18   ','   0.0000060'/'  7       ...                sredni      .0200         2.18   ','   0.0000223'))fmt";
+constexpr auto FIRST_CATALOGUE_CODES_8_TO_17 =
+    R"fmt(('  8   Tluczen................ dobry..... .0130 ....... ','2.26..... 0.0000089'/'  9       ...                sredni      .0200         2.26   ','   0.0000208'/' 10       ...                   zly      .0270         2.15   ','   0.0000429'/' 11       ...            bardzo zly      .0510         2.15   ','   0.0001580'/' 12   Bruk    ................dobry..... .0110 ....... 1.75...','.. 0.0000137'/' 13       ...                sredni      .0140         1.75   ','   0.0000228'/' 14       ...                   zly      .0180         1.81   ','   0.0000364'/' 15       ...            bardzo zly      .0550         1.81   ','   0.0003230'/' 16   Droga nieutwardzona.....dobry..... .0250 ....... 2.25...','.. 0.0000318'/' 17       ...                sredni      .0550         2.25   ','   0.0001550'))fmt";
+constexpr auto FIRST_CATALOGUE_CODES_18_19_AND_PROMPT =
+    R"fmt((' 18       ...                   zly      .0990         ','2.14      0.0006020'/' 19       ...            bardzo zly      .5130         2.14   ','   0.0163000'//' ******** Wybierz Nr kodu typu drogi :   '))fmt";
+
+constexpr auto ISO_CATALOGUE =
+    R"fmt((///' Nr      Typ drogi       Stan drogi   ~Odchylenie     Wsp. WE','   Wsp. GWM0'/' kodu                                 standard. [m]    [ ]    ','  [m**3/rad]'/' 31 .... B ............bardzo dobra..... .0  ? ....... 2.00...','.. 0.0000010'/' 32 .... C .................. dobra..... .0  ? ....... 2.00...','.. 0.0000040'/' 33 .... D ................ srednia..... .0  ? ....... 2.00...','.. 0.0000160'/' 34 .... E .................... zla..... .0  ? ....... 2.00...','.. 0.0000640'/' 35 .... F ..............bardzo zla..... .0  ? ....... 2.00...','.. 0.0002560'/' 36 .... G ........(brak kwalifikacji).. .0  ? ....... 2.00...','.. 0.0010240'/))fmt";
+constexpr auto ISO_CODE_PROMPT = R"fmt((/' ******** Wybierz Nr kodu typu drogi :   '))fmt";
+
+constexpr auto INVALID_CODE = R"fmt((' Blad !  - wprowadz ponownie Nr kodu typu drogi !'/' ---- '))fmt";
+
+constexpr auto WKO_QUESTION =
+    R"fmt((/' Wspolczynnik funkcji koherencji',' (patrz zaleznosc (2) w opisie programu)'/'     WKO  =',F13.5,' [-]'/' Czy zmienisz wartosc wspolczynnika  WKO  ?'/' ( 1 - Tak , 0 - Nie )   - Wybierz opcje  !'/))fmt";
+constexpr auto WKO_PROMPT =
+    R"fmt((/' Wspolczynnik funkcji koherencji','  (patrz zaleznosc (2) w opisie programu)'/'  WKO  =    ?   [-]  ( wartosc standardowa = .2 )'/' Wstaw :'/))fmt";
+
+// The refusal is deliberately loud: fifty copies, so it cannot scroll by
+// unnoticed before the table comes back.
+void reportInvalidCode(Integer statement) {
+  for (Integer i = 0; i < INVALID_CODE_REPETITIONS; ++i) write(DEFAULT_UNIT, statement, INVALID_CODE);
+}
+
+void chooseFromFirstCatalogue() {
+  for (;;) {
+    write(DEFAULT_UNIT, 470, FIRST_CATALOGUE_CODES_1_TO_7);
+    write(DEFAULT_UNIT, 473, FIRST_CATALOGUE_CODES_8_TO_17);
+    write(DEFAULT_UNIT, 476, FIRST_CATALOGUE_CODES_18_19_AND_PROMPT);
+    read(481, store.NRKOD);
+    if (store.NRKOD >= 1 && store.NRKOD <= FIRST_CATALOGUE_CODES) {
+      store.WE = store.WETAB[store.NRKOD - 1];
+      store.GWM0 = store.GWMTAB[store.NRKOD - 1];
+      store.WKO = DEFAULT_WKO;
+      return;
+    }
+    reportInvalidCode(484);
+  }
+}
+
+void chooseFromIsoCatalogue() {
+  for (;;) {
+    write(DEFAULT_UNIT, 500, ISO_CATALOGUE);
+    write(DEFAULT_UNIT, 503, ISO_CODE_PROMPT);
+    read(509, store.NRKOD);
+    if (store.NRKOD >= ISO_FIRST_CODE && store.NRKOD <= ISO_LAST_CODE) {
+      store.WE = ISO_WE;
+      store.GWM0 = ISO_GWM0[store.NRKOD - ISO_FIRST_CODE];
+      store.WKO = DEFAULT_WKO;
+      return;
+    }
+    reportInvalidCode(512);
+  }
+}
+
+}  // namespace
+
+void chooseRoadClass() {
+  write(DEFAULT_UNIT, 430, PSD_SOURCE_QUESTION);
+  read(432, store.IPSD);
+  if (store.IPSD == 1) {
+    chooseFromFirstCatalogue();
+  } else {
+    chooseFromIsoCatalogue();
+  }
+}
+
+void askCoherence() {
+  for (;;) {
+    write(DEFAULT_UNIT, 539, WKO_QUESTION, store.WKO);
+    read(542, answer);
+    if (answer != 1) return;
+    for (;;) {
+      write(DEFAULT_UNIT, 532, WKO_PROMPT);
+      read(535, store.WKO);
+      if (isNonNegativeFinite(store.WKO)) break;
+      reportRefusedValue(536);
+    }
+  }
+}
+
+}  // namespace niwelak
