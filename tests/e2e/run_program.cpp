@@ -48,8 +48,8 @@ std::string answers(const std::vector<std::string>& lines) {
   return s;
 }
 
-Run runProgram(const std::string& input, const Options& options) {
-  Run run;
+ProgramRun runProgram(const std::string& input, const Options& options) {
+  ProgramRun run;
   char pattern[] = "/tmp/niwelak-e2e-XXXXXX";
   if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
   run.directory = pattern;
@@ -111,6 +111,12 @@ Run runProgram(const std::string& input, const Options& options) {
   const std::string resultsPath = run.directory + "/NIWZBIOR.WYN";
   run.resultsExists = std::filesystem::exists(resultsPath);
   if (run.resultsExists) run.results = readFile(resultsPath);
+  for (const auto& entry : std::filesystem::directory_iterator(run.directory)) {
+    const std::string name = entry.path().filename().string();
+    if (name != ".stdin" && name != ".stdout" && name != ".stderr" && entry.is_regular_file()) {
+      run.files[name] = readFile(entry.path().string());
+    }
+  }
   std::filesystem::remove_all(run.directory);
   return run;
 }

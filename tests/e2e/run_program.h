@@ -8,13 +8,14 @@
 
 namespace niwelak::e2e {
 
-struct Run {
+struct ProgramRun {
   std::string out;        // standard output, byte for byte
   std::string err;        // standard error
   int exitCode = -1;      // exit status, or 128 + signal
-  std::string directory;  // where it ran (kept until the Run is destroyed)
+  std::string directory;  // where it ran (kept until the ProgramRun is destroyed)
   std::string results;    // NIWZBIOR.WYN after the run ("" when absent)
   bool resultsExists = false;
+  std::map<std::string, std::string> files;  // every file left in the directory, by name
 };
 
 struct Options {
@@ -27,10 +28,13 @@ struct Options {
   bool keepStdinOpen = false;                  // do not close standard input after the answers
 };
 
+// Inside a test body "Run" names the test's own method; say e2e::Run there.
+using Run = ProgramRun;
+
 // Answers are joined with CR LF, one per line, each ended by CR LF.
 std::string answers(const std::vector<std::string>& lines);
 
-Run runProgram(const std::string& input, const Options& options = {});
+ProgramRun runProgram(const std::string& input, const Options& options = {});
 
 // Splits `text` into records at CR LF (the terminators removed).
 std::vector<std::string> records(const std::string& text);

@@ -55,9 +55,11 @@ TEST(Most1, RepeatedValueHasNoSpread) {
 TEST(Most1, NegativeRoundedVarianceGivesZeroDeviation) {
   // For one value v the mean is v and the mean square is v*v rounded; when
   // that rounding goes down, the difference is negative.
-  const Real v = 0.1f;
+  const Real v = 0.3f;
   ASSERT_LT(static_cast<Extended>(static_cast<Real>(static_cast<Extended>(v) * v)), static_cast<Extended>(v) * v);
+  testing::internal::CaptureStderr();
   const std::array<Real, 5> STAT = most1({v});
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no warning for the rounding noise";
   EXPECT_EQ(STAT[MEAN], v);
   EXPECT_EQ(STAT[STD], 0.0f);
 }

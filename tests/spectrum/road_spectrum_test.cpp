@@ -71,7 +71,7 @@ TEST(RoadSpectrum, FollowsThePowerLawInsideTheBand) {
 }
 
 TEST(RoadSpectrum, ShorterLongestWaveMovesTheLowerLimit) {
-  const Spectrum s = evaluate(ISO_WE, ISO_GWM0[2], 0.1f, 50.0f);
+  const Spectrum s = evaluate(ISO_WE, ISO_GWM0[33 - ISO_FIRST_CODE], 0.1f, 50.0f);
   EXPECT_EQ(s.gwm(3), 0.0f);
   EXPECT_GT(s.gwm(4), 0.0f);
 }
@@ -79,7 +79,7 @@ TEST(RoadSpectrum, ShorterLongestWaveMovesTheLowerLimit) {
 TEST(RoadSpectrum, UpperLimitCutsTheHighFrequencies) {
   // WL = 1 m puts the upper limit at 2*pi rad/m, between grid points 103
   // (6.2586 rad/m) and 104 (6.3200 rad/m).
-  const Spectrum s = evaluate(ISO_WE, ISO_GWM0[2], 1.0f, 50.0f);
+  const Spectrum s = evaluate(ISO_WE, ISO_GWM0[33 - ISO_FIRST_CODE], 1.0f, 50.0f);
   const Real OMODG = bandLimit(1.0f);
   for (Integer I = 1; I <= ND; ++I) {
     if (s.omega(I) >= OMODG) {
@@ -107,7 +107,7 @@ TEST(RoadSpectrum, BothLimitsAreExclusive) {
 TEST(RoadSpectrum, BandIsEmptyWhenShortestWaveIsNotShorter) {
   struct Case { Real WL, WU; };
   for (const Case c : {Case{10.0f, 10.0f}, Case{20.0f, 10.0f}, Case{100.0f, 0.1f}}) {
-    const Spectrum s = evaluate(ISO_WE, ISO_GWM0[2], c.WL, c.WU);
+    const Spectrum s = evaluate(ISO_WE, ISO_GWM0[33 - ISO_FIRST_CODE], c.WL, c.WU);
     for (Integer I = 1; I <= ND; ++I) EXPECT_EQ(s.gwm(I), 0.0f) << "WL = " << c.WL << ", I = " << I;
     EXPECT_NEAR(s.omega(513), 31.41593, 0.000005);
   }

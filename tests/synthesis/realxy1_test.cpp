@@ -91,6 +91,23 @@ TEST(Realxy1, StepAndScaleOfTheDriversGridAreExact) {
   }
 }
 
+TEST(Realxy1, ScaleIsHalfTheFrequencyStepOnAnyGrid) {
+  // SCALE takes the step before it is rounded; from the rounded H it would
+  // miss DOMEGA/2 by an ulp on about half of the grids.
+  Synthesis s;
+  s.NX = 128;
+  s.ND = 65;
+  s.GWM.assign(s.ND, 0.0f);
+  s.GWM[s.ND - 1] = 7.0e-4f;
+  for (int i = 1; i <= 80; ++i) {
+    s.DOMEGA = 0.0137f * static_cast<float>(i) + 0.003f;
+    SCOPED_TRACE(s.DOMEGA);
+    s.run();
+    EXPECT_EQ(s.H, static_cast<float>(PI / (64.0L * s.DOMEGA)));
+    ASSERT_EQ(s.TRACE1[0], amplitude(s.GWM[s.ND - 1] * static_cast<long double>(s.DOMEGA / 2.0f)));
+  }
+}
+
 TEST(Realxy1, NyquistLineAlternatesInSign) {
   Synthesis s;
   s.GWM[s.ND - 1] = 4.0e-4f;
@@ -189,27 +206,34 @@ TEST(Realxy1, ThirdPassTakesANewPhaseOnlyForTheFirstLine) {
   }
 }
 
-TEST(Realxy1, CoherenceUsesTheRunningFrequencySum) {
-  // Through the Nyquist line every rounding point can be followed exactly:
-  // the first height of the second trace is AMP2 + AMP3 at K = ND.
+TEST(Realxy1, CoherenceFollowsEveryRoundingPoint) {
+  // A lone Nyquist line passes each transform exactly, so every rounding
+  // point of the coherence can be followed: CWORK(1) keeps the remainder
+  // AMP3 of the last pass, TRACE2(1) is AMP2 + AMP3.  Near-full coherence
+  // makes 1 - GAMMA**2 small, so AMP3 shows the last bits of the exponent.
   Synthesis s;
-  s.WKO = 0.9f;
   s.GWM[s.ND - 1] = 3.0e-4f;
-  s.run();
   const float SCALE = s.DOMEGA / 2.0f;
-  const float COHEXP = static_cast<float>(-(s.WKO * static_cast<long double>(s.YDIST)) / s.OMEGA0);
-  float OM = 0.0f;
-  long double om = 0.0L;
-  for (Integer K = 2; K <= s.ND; ++K) {
-    om = static_cast<long double>(OM) + s.DOMEGA;
-    OM = static_cast<float>(om);
+  const long double radicand = s.GWM[s.ND - 1] * static_cast<long double>(SCALE);
+  for (int i = 1; i <= 60; ++i) {
+    s.WKO = 2.0e-5f * static_cast<float>(i * i);
+    SCOPED_TRACE(s.WKO);
+    s.run();
+    const float COHEXP = static_cast<float>(-(s.WKO * static_cast<long double>(s.YDIST)) / s.OMEGA0);
+    float OM = 0.0f;  // a running sum, rounded at every step
+    long double om = 0.0L;
+    for (Integer K = 2; K <= s.ND; ++K) {
+      om = static_cast<long double>(OM) + s.DOMEGA;
+      OM = static_cast<float>(om);
+    }
+    const long double e = std::exp(static_cast<long double>(static_cast<float>(om * COHEXP)));
+    const float GAMMA = static_cast<float>(e);
+    const float AMP2 = static_cast<float>(std::sqrt(static_cast<long double>(static_cast<float>(radicand))) * GAMMA);
+    const float AMP3 = amplitude(radicand * (1.0L - e * e));
+    ASSERT_EQ(s.CWORK[0].re, AMP3);
+    ASSERT_EQ(s.TRACE2[0], AMP2 + AMP3);
+    ASSERT_EQ(s.TRACE2[1], -AMP2 - AMP3);
   }
-  const long double e = std::exp(static_cast<long double>(static_cast<float>(om * COHEXP)));
-  const long double root = std::sqrt(static_cast<long double>(static_cast<float>(s.GWM[s.ND - 1] * static_cast<long double>(SCALE))));
-  const float AMP2 = static_cast<float>(root * static_cast<float>(e));
-  const float AMP3 = amplitude(s.GWM[s.ND - 1] * static_cast<long double>(SCALE) * (1.0L - e * e));
-  EXPECT_EQ(s.TRACE2[0], AMP2 + AMP3);
-  EXPECT_EQ(s.TRACE2[1], -AMP2 - AMP3);
 }
 
 TEST(Realxy1, ReferenceFrequencyDividesTheExponent) {

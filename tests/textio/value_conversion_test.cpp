@@ -115,7 +115,8 @@ TEST(ConvertReal, OnlyEighteenSignificantDigitsCount) {
       {"1.00000005960464478", 0, 1.00000011920928955078125f},
       // 2^24 + 1 is a midpoint too (ties go to the even 2^24).
       {"16777217", 0, 16777216.0f},
-      {"16777217.0000000001", 0, 16777216.0f},
+      {"16777217.00000000001", 0, 16777216.0f},
+      {"16777217.0000000001", 0, 16777218.0f},
       // Leading zeros are not significant: all eighteen digits still count.
       {"0000016777217.000000001", 0, 16777218.0f},
       // Dropped digits still move the point.

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the build needs beyond the compiler:
+# GoogleTest for the tests, and for the companion tool CLI11 (command line),
+# fmt (number output), FFTW (road generator) and rsvg-convert (used by the
+# tool's tests to render its SVG).  As root it installs what is missing; as
+# anyone else it prints the apt-get line and fails, so that `make` stops
+# with a clear instruction instead of a CMake error later.
+set -euo pipefail
+
+packages=(cmake ninja-build g++ libgtest-dev libcli11-dev libfmt-dev libfftw3-dev librsvg2-bin)
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg -s "$package" >/dev/null 2>&1; then
+    missing+=("$package")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing packages: ${missing[*]}" >&2
+  echo "Install them with:" >&2
+  echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update
+apt-get install -y --no-install-recommends "${missing[@]}"

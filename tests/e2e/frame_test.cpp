@@ -1,0 +1,201 @@
+// The program frame as a user meets it: the results file that must not
+// exist yet, the end of a pass, the ways the program stops and their reports.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "e2e/run_program.h"
+#include "e2e/typical_pass.h"
+
+namespace niwelak::e2e {
+namespace {
+
+// Without a message file the reports carry no message line.
+Options withoutMessages(Options o = {}) {
+  o.env["NIWELAK_MSG"] = "/nonexistent/niwelak.msg";
+  return o;
+}
+
+std::string messageRecord(const std::string& number, const std::string& text) {
+  std::string r = number + " " + text;
+  r.resize(78, ' ');
+  return r + "\r\n";
+}
+
+TEST(Frame, ExistingResultsFileStopsBeforeTheTitle) {
+  Options o = withoutMessages();
+  o.files["NIWZBIOR.WYN"] = "kept as it was\r\n";
+  const ProgramRun run = runProgram(answers({"0"}), o);
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_EQ(run.err, "\r\nError at line 186 in NIWELAKA  Error number 2013\r\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.results, "kept as it was\r\n");
+}
+
+TEST(Frame, ResultsFilePathFollowsTheEnvironment) {
+  Options o = withoutMessages();
+  o.env["niwzbior.wyn "] = "  elsewhere.txt";
+  const ProgramRun moved = runProgram("", o);
+  EXPECT_FALSE(moved.resultsExists);
+  EXPECT_EQ(moved.files.count("elsewhere.txt"), 1u);
+
+  Options m = withoutMessages();
+  m.env["NIWZBIOR.WYN"] = "/nonexistent-dir/results";
+  const ProgramRun missingDir = runProgram("", m);
+  EXPECT_EQ(missingDir.exitCode, 255);
+  EXPECT_EQ(missingDir.err, "\r\nError at line 186 in NIWELAKA  Error number 3012\r\n");
+}
+
+TEST(Frame, NonIntegerDecisionStopsWithTheStatementReport) {
+  std::vector<std::string> a = typicalPassAnswers();
+  a.back() = "0.5";
+  const ProgramRun run = runProgram(answers(a), withoutMessages());
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_EQ(run.err, "\r\nError at line 706 in NIWELAKA  Error number 2514\r\n");
+  ASSERT_GE(run.out.size(), 2u);
+  EXPECT_EQ(run.out.substr(run.out.size() - 2), "\r\n");
+}
+
+TEST(Frame, EndOfInputIsErrorMinusOne) {
+  const ProgramRun run = runProgram("", withoutMessages());
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_EQ(run.err, "\r\nError at line 245 in NIWELAKA  Error number -1\r\n");
+  const ProgramRun ctrlZ = runProgram("\x1a\r\n", withoutMessages());
+  EXPECT_EQ(ctrlZ.err, "\r\nError at line 245 in NIWELAKA  Error number -1\r\n");
+}
+
+TEST(Frame, InputEndingInsideALineAndOverlongLines) {
+  EXPECT_EQ(runProgram("0", withoutMessages()).err, "\r\nError at line 245 in NIWELAKA  Error number 3023\r\n");
+  const ProgramRun longLine = runProgram(std::string(2000, '1') + "\r\n", withoutMessages());
+  EXPECT_EQ(longLine.err, "\r\nError at line 245 in NIWELAKA  Error number 3024\r\n");
+  Options shortRecords = withoutMessages();
+  shortRecords.args = {"/R", "100"};
+  // The title's records are 71 characters at most: here the switch only
+  // limits the answer line.
+  const ProgramRun limited = runProgram(std::string(101, '0') + "\r\n", shortRecords);
+  EXPECT_EQ(limited.err, "\r\nError at line 245 in NIWELAKA  Error number 3024\r\n");
+}
+
+TEST(Frame, RecordLengthSwitchIsCheckedBeforeAnythingElse) {
+  struct Case {
+    std::vector<std::string> args;
+    int error;
+  };
+  const Case cases[] = {{{"/R", "0"}, 3070},
+                        {{"/R70000"}, 3088},
+                        {{"/r", "65528"}, 3088},
+                        {{"x", "/R", "99999999999"}, 3070}};
+  for (const Case& c : cases) {
+    Options o = withoutMessages();
+    o.args = c.args;
+    const ProgramRun run = runProgram(answers({"0"}), o);
+    EXPECT_EQ(run.exitCode, 255);
+    EXPECT_EQ(run.err, "\r\nError in NIWELAKA  Error number " + std::to_string(c.error) + "\r\n");
+    EXPECT_FALSE(run.resultsExists);
+    EXPECT_EQ(run.out, "");
+  }
+  // A switch without digits is ignored; 65527 is the largest length.
+  Options ok = withoutMessages();
+  ok.args = {"/R", "/R 65527"};
+  EXPECT_EQ(runProgram("", ok).err, "\r\nError at line 245 in NIWELAKA  Error number -1\r\n");
+}
+
+TEST(Frame, InterruptKeyEndsWithItsReport) {
+  Options o = withoutMessages();
+  o.keepStdinOpen = true;
+  o.interruptAfterMs = 300;
+  const ProgramRun run = runProgram("", o);
+  EXPECT_EQ(run.exitCode, 254);
+  EXPECT_EQ(run.err, "\r\nExecution terminated because of CTRL-BREAK\r\n");
+  ASSERT_GE(run.out.size(), 2u);
+  EXPECT_EQ(run.out.substr(run.out.size() - 2), "\r\n");
+}
+
+TEST(Frame, MessageFileSuppliesTheMessageLine) {
+  Options o;
+  o.files["msgs"] = messageRecord("2", "first") + messageRecord("1", "other") +
+                    messageRecord("-1", "End of input  ");
+  o.env["NIWELAK_MSG"] = "msgs";
+  const ProgramRun run = runProgram("", o);
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_EQ(run.err, "\r\nError at line 245 in NIWELAKA  Error number -1\r\n      End of input\r\n");
+}
+
+TEST(Frame, UnreadableMessageFileEndsWith252) {
+  struct Case {
+    const char* name;
+    std::string content;
+  };
+  const Case cases[] = {{"first record not 2", messageRecord("3", "x") + messageRecord("-1", "eof")},
+                        {"number missing", messageRecord("2", "x") + messageRecord("2013", "exists")},
+                        {"short record", messageRecord("2", "x") + "-1 eof"}};
+  for (const Case& c : cases) {
+    Options o;
+    o.files["msgs"] = c.content;
+    o.env["NIWELAK_MSG"] = "msgs";
+    const ProgramRun run = runProgram("", o);
+    EXPECT_EQ(run.exitCode, 252) << c.name;
+    EXPECT_EQ(run.err, "\r\nError at line 245 in NIWELAKA  Error number -1\r\nError in reading error messages file\r\n")
+        << c.name;
+  }
+}
+
+TEST(Frame, ShippedMessageFileHasTheTextOfEveryReport) {
+  Options o;
+  o.env["NIWELAK_MSG"] = NIWELAK_MESSAGE_FILE;
+  const ProgramRun run = runProgram("", o);
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_EQ(run.err.rfind("\r\nError at line 245 in NIWELAKA  Error number -1\r\n      ", 0), 0u) << run.err;
+  // And it is found without the variable, beside the program.
+  Options byDefault;
+  byDefault.unsetEnv = {"NIWELAK_MSG"};
+  EXPECT_EQ(runProgram("", byDefault).err, run.err);
+}
+
+TEST(Frame, ClosedStandardOutputIsReported) {
+  Options o = withoutMessages();
+  o.closeStdout = true;
+  const ProgramRun run = runProgram(answers({"0"}), o);
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_EQ(run.err.rfind("\r\nError at line ", 0), 0u);
+  EXPECT_NE(run.err.find("Error number 3032"), std::string::npos) << run.err;
+  // The console never writes into the results file in its place.
+  EXPECT_EQ(run.results, "");
+}
+
+TEST(Frame, TypicalPassEndsWithTheClosingBanner) {
+  const ProgramRun run = runProgram(answers(typicalPassAnswers()), withoutMessages());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::string stars(70, '*');
+  const std::string banner = "\r\n\r\n\r\n" + stars + "\r\n" + stars + "\r\n   KONIEC OBLICZEN\r\n" + stars +
+                             "\r\n" + stars + "\r\n\r\n";
+  ASSERT_GE(run.out.size(), banner.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - banner.size()), banner);
+}
+
+TEST(Frame, AnyDecisionButOneStartsANewPass) {
+  for (const char* again : {"0", "2", "-1"}) {
+    std::vector<std::string> a = typicalPassAnswers();
+    a.back() = again;
+    const std::vector<std::string> second = typicalPassAnswers();
+    a.insert(a.end(), second.begin(), second.end());
+    const ProgramRun run = runProgram(answers(a), withoutMessages());
+    EXPECT_EQ(run.exitCode, 0) << again << run.err;
+    const std::string stars(70, '*');
+    // The second row of asterisks loses its first one to carriage control.
+    const std::string restart = "\r\n\r\n\r\n" + stars + "\r\n" + stars.substr(1) +
+                                "\r\n   ROZPOCZYNAMY OBLICZENIA OD NOWA !!!\r\n" + stars + "\r\n" + stars.substr(1) +
+                                "\r\n";
+    EXPECT_EQ(countOf(run.out, restart), 1u) << again;
+    EXPECT_EQ(countOf(run.out, "Program NIWELAK"), 2u) << again;
+  }
+}
+
+}  // namespace
+}  // namespace niwelak::e2e
