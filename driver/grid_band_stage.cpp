@@ -33,7 +33,7 @@ void setGridDefaults() {
   store.DEY = 0.7f;
 }
 
-// Stage E: the band limits, entered until the user confirms them.
+// The band limits, entered until the user confirms them.
 void enterBand() {
   do {
     for (;;) {
@@ -48,7 +48,7 @@ void enterBand() {
   } while (answer == 0);
 }
 
-// Stage D's band question; it leaves the band at its defaults unless the
+// The band question; it leaves the band at its defaults unless the
 // user enters one.
 void askBand() {
   for (;;) {

@@ -73,7 +73,7 @@ struct Transition {
 
 TEST(DialogueTransitions, EveryAnswerLeadsToTheStatedQuestion) {
   const Transition cases[] = {
-      // Confirmation of IST and IFILTR: 0 repeats the whole stage A.
+      // Confirmation of IST and IFILTR: 0 repeats from the title.
       {"input mode confirmed with 0", {"0", "0", "0"}, 245},
       {"input mode confirmed with 1", {"0", "0", "1"}, 346},
       {"input mode confirmed with 2", {"0", "0", "2"}, 346},
@@ -86,7 +86,7 @@ TEST(DialogueTransitions, EveryAnswerLeadsToTheStatedQuestion) {
       {"IFILTR 1 asks for SLA", {"0", "1", "1"}, 268},
       {"IFILTR 2 asks no SLA", {"0", "2", "1"}, 346},
       {"IFILTR -1 asks no SLA", {"0", "-1", "1"}, 346},
-      // Confirmation of SLA: 0 repeats stage B.
+      // Confirmation of SLA: 0 asks for SLA again.
       {"SLA confirmed with 0", {"0", "1", "1", "0.1", "0"}, 268},
       {"SLA confirmed with 1", {"0", "1", "1", "0.1", "1"}, 346},
       {"SLA confirmed with 3", {"0", "1", "1", "0.1", "3"}, 346},
@@ -99,7 +99,7 @@ TEST(DialogueTransitions, EveryAnswerLeadsToTheStatedQuestion) {
       {"band question 0", STATISTICAL + Answers{"0"}, 411},
       {"band question 5", STATISTICAL + Answers{"5"}, 346},
       {"band question -1", STATISTICAL + Answers{"-1"}, 346},
-      // Confirmation of WL and WU: 0 repeats stage E.
+      // Confirmation of WL and WU: 0 asks for the band again.
       {"band confirmed with 0", STATISTICAL + Answers{"1", "1 50", "0"}, 357},
       {"band confirmed with 1", STATISTICAL + Answers{"1", "1 50", "1"}, 411},
       {"band confirmed with 2", STATISTICAL + Answers{"1", "1 50", "2"}, 411},
