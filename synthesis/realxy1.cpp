@@ -84,7 +84,9 @@ void REALXY1(Real* TRACE1, Real* TRACE2, Complex* CWORK, Integer NX, Real& H, co
     const Real arg = static_cast<Real>(gwm(K) * SCALE * (1.0L - gamma * gamma));
     return static_cast<Real>(checkedSqrt(arg));
   });
-  for (Integer n = 1; n <= NX; ++n) TRACE2[n - 1] = static_cast<Real>(static_cast<Extended>(TRACE2[n - 1]) + cwork(n).re);
+  for (Integer n = 1; n <= NX; ++n) {
+    TRACE2[n - 1] = static_cast<Real>(static_cast<Extended>(TRACE2[n - 1]) + cwork(n).re);
+  }
 }
 
 }  // namespace niwelak

@@ -1,0 +1,26 @@
+#pragma once
+// Ways of naming the spectrum of a road: a code of the program's two
+// catalogues, a letter of the ISO 8608 classification, or the two
+// coefficients themselves.
+#include <optional>
+#include <string>
+
+namespace niwelak::generate {
+
+struct RoadClass {
+  double we = 2.0;    // slope exponent WE
+  double gwm0 = 0.0;  // level at OMEGA0 = 1 rad/m [m**3/rad]
+  int code = 0;       // catalogue code (1..19, 31..36), 0 when not from a catalogue
+  std::string label;  // how the class was named, for headers and reports
+};
+
+// Codes 1 to 19 of the first catalogue and 31 to 36 of the ISO catalogue.
+std::optional<RoadClass> catalogueClass(int code);
+
+// Letters A to H (either case).  The level is the geometric mean of the
+// class limits of Gd(n0) at n0 = 0.1 cycles/m, with WE = 2 (see the .cpp).
+std::optional<RoadClass> iso8608Class(char letter);
+
+RoadClass explicitClass(double we, double gwm0);
+
+}  // namespace niwelak::generate
