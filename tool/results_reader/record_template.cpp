@@ -13,7 +13,7 @@ class Expander {
   std::vector<RecordTemplate> run() {
     skipBlanks();
     expect('(');
-    items(/*closing=*/true);
+    items();
     records_.push_back(current_);
     return records_;
   }
@@ -50,7 +50,7 @@ class Expander {
   }
 
   // Items up to the matching right parenthesis, which is consumed.
-  void items(bool) {
+  void items() {
     for (;;) {
       const char c = peek();
       if (c == '\0') fail("format text ends early");
@@ -80,7 +80,7 @@ class Expander {
         const std::size_t start = pos_;
         for (int r = 0; r < repeat; ++r) {
           pos_ = start;
-          items(true);
+          items();
         }
       } else if (k == 'H') {
         ++pos_;

@@ -1,0 +1,21 @@
+#include "tool/generate/complex_gaussian_stream.h"
+
+namespace niwelak::generate {
+namespace {
+
+// The standard fixes both the engine and seed_seq's mixing bit for bit, so
+// a seed names the same road on every platform and compiler.
+std::seed_seq streamSeed(std::uint64_t seed, std::uint64_t realization, std::uint32_t track) {
+  return std::seed_seq{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32),
+                       static_cast<std::uint32_t>(realization), static_cast<std::uint32_t>(realization >> 32),
+                       track};
+}
+
+}  // namespace
+
+ComplexGaussianStream::ComplexGaussianStream(std::uint64_t seed, std::uint64_t realization, std::uint32_t track) {
+  std::seed_seq sequence = streamSeed(seed, realization, track);
+  engine_.seed(sequence);
+}
+
+}  // namespace niwelak::generate

@@ -1,0 +1,151 @@
+#include "tool/generate/generation_plan.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <random>
+#include <thread>
+
+#include "tool/generate/fast_transform_length.h"
+#include "tool/generate/realization.h"
+
+namespace niwelak::generate {
+namespace {
+
+std::string figure(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.10g", value);
+  return text;
+}
+
+std::uint64_t physicalMemoryBytes() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) {
+    return std::uint64_t{4} << 30;
+  }
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
+
+std::string mebibytes(std::uint64_t bytes) {
+  return figure(std::ceil(static_cast<double>(bytes) / (1024.0 * 1024.0))) + " MiB";
+}
+
+std::string checkScalars(const GenerateOptions& o) {
+  const auto bad = [](double v) { return !std::isfinite(v); };
+  if (bad(o.step) || o.step <= 0.0) return "the step must be a positive number of metres, not " + figure(o.step);
+  if (o.points && o.length) return "give either the number of points or the length, not both";
+  if (o.points && *o.points < 2) return "a track needs at least 2 points, not " + std::to_string(*o.points);
+  if (o.length && (bad(*o.length) || *o.length <= 0.0))
+    return "the length must be a positive number of metres, not " + figure(*o.length);
+  if (o.tracks < 1 || o.tracks > MAX_TRACKS)
+    return "the number of tracks must be between 1 and " + std::to_string(MAX_TRACKS) + ", not " +
+           std::to_string(o.tracks);
+  if (bad(o.trackSpacing) || o.trackSpacing < 0.0)
+    return "the track spacing must be zero or a positive number of metres, not " + figure(o.trackSpacing);
+  if (bad(o.waveLow) || bad(o.waveHigh) || o.waveLow <= 0.0 || o.waveHigh <= o.waveLow)
+    return "the band needs 0 < WL < WU, not WL = " + figure(o.waveLow) + ", WU = " + figure(o.waveHigh);
+  if (bad(o.tyreHalfLength) || o.tyreHalfLength < 0.0)
+    return "the tyre half-length SLA must be zero or positive, not " + figure(o.tyreHalfLength);
+  // A negative WKO would make the coherence exceed 1: no real road has it.
+  if (bad(o.coherence) || o.coherence < 0.0)
+    return "the coherence coefficient WKO must be zero or positive, not " + figure(o.coherence);
+  if (bad(o.roadClass.we)) return "WE must be a finite number, not " + figure(o.roadClass.we);
+  if (bad(o.roadClass.gwm0) || o.roadClass.gwm0 <= 0.0)
+    return "GWM0 must be a positive number of m**3/rad, not " + figure(o.roadClass.gwm0);
+  if (o.realizations < 1) return "at least one realization is needed";
+  return {};
+}
+
+}  // namespace
+
+double GenerationPlan::lateralPosition(int track) const {
+  return (static_cast<double>(track) - 0.5 * static_cast<double>(options.tracks - 1)) * options.trackSpacing;
+}
+
+std::uint64_t GenerationPlan::bytesPerRealization() const {
+  return static_cast<std::uint64_t>(options.tracks) * Realization::stride(points) * sizeof(double);
+}
+
+PlanOutcome planGeneration(const GenerateOptions& options) {
+  if (std::string error = checkScalars(options); !error.empty()) {
+    return {std::nullopt, error};
+  }
+  GenerationPlan plan;
+  plan.options = options;
+
+  // The points of a track span (N - 1) steps, so a length L needs L / step
+  // steps beyond the first point.
+  double wanted = static_cast<double>(DEFAULT_POINTS);
+  if (options.points) wanted = static_cast<double>(*options.points);
+  if (options.length) wanted = std::ceil(*options.length / options.step * (1.0 - 1e-12)) + 1.0;
+  if (wanted > static_cast<double>(MAX_POINTS)) {
+    return {std::nullopt, "at most " + std::to_string(MAX_POINTS) + " points per track can be generated, not " +
+                              figure(wanted)};
+  }
+  const auto requested = static_cast<std::uint64_t>(wanted);
+  plan.points = fastTransformLength(requested);
+  if (plan.points != requested) {
+    plan.notes.push_back("points per track rounded up from " + std::to_string(requested) + " to " +
+                         std::to_string(plan.points) + ", a length the transform handles quickly");
+  }
+
+  const double n = static_cast<double>(plan.points);
+  const double twoPi = 2.0 * std::numbers::pi;
+  plan.omegaStep = twoPi / (n * options.step);
+  plan.spectrum = RoadSpectrumModel{options.roadClass.we, options.roadClass.gwm0, twoPi / options.waveHigh,
+                                    twoPi / options.waveLow, options.tyreHalfLength};
+
+  // The band must hold at least one line of the grid 1..N/2 times DOMEGA.
+  const double nyquist = std::numbers::pi / options.step;
+  const double firstLine = std::floor(plan.spectrum.omegaLow / plan.omegaStep) + 1.0;
+  if (firstLine > n / 2.0 || firstLine * plan.omegaStep >= plan.spectrum.omegaHigh) {
+    return {std::nullopt, "no spectral line of the road falls inside the band WL = " + figure(options.waveLow) +
+                              " m to WU = " + figure(options.waveHigh) + " m: the road of " +
+                              std::to_string(plan.points) + " points at " + figure(options.step) +
+                              " m resolves waves from " + figure(2.0 * options.step) + " m to " +
+                              figure(n * options.step) + " m"};
+  }
+  if (plan.spectrum.omegaHigh > nyquist) {
+    plan.notes.push_back("waves shorter than twice the step, " + figure(2.0 * options.step) +
+                         " m, are not represented (WL = " + figure(options.waveLow) + " m)");
+  }
+  if (options.waveHigh > n * options.step) {
+    plan.notes.push_back("the longest wave in the road is its length, " + figure(n * options.step) +
+                         " m (WU = " + figure(options.waveHigh) + " m)");
+  }
+
+  // Every worker holds one realization; fewer workers when memory is short.
+  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+  unsigned jobs = options.jobs == 0 ? hardware : options.jobs;
+  if (static_cast<std::uint64_t>(jobs) > options.realizations) {
+    jobs = static_cast<unsigned>(options.realizations);
+  }
+  const std::uint64_t limit =
+      options.memoryLimitBytes != 0 ? options.memoryLimitBytes : physicalMemoryBytes() / 10 * 8;
+  const std::uint64_t perRealization = plan.bytesPerRealization();
+  if (perRealization > limit) {
+    return {std::nullopt, std::to_string(plan.points) + " points x " + std::to_string(options.tracks) +
+                              " tracks need " + mebibytes(perRealization) + ", more than the " + mebibytes(limit) +
+                              " of memory available"};
+  }
+  const std::uint64_t fit = limit / perRealization;
+  if (fit < jobs) {
+    plan.notes.push_back("running " + std::to_string(fit) + " jobs instead of " + std::to_string(jobs) +
+                         ": each holds " + mebibytes(perRealization) + " and " + mebibytes(limit) +
+                         " of memory are available");
+    jobs = static_cast<unsigned>(fit);
+  }
+  plan.jobs = jobs;
+  plan.options.jobs = jobs;
+  return {std::move(plan), {}};
+}
+
+std::uint64_t drawSeed() {
+  std::random_device device;
+  return (static_cast<std::uint64_t>(device()) << 32) ^ static_cast<std::uint64_t>(device());
+}
+
+}  // namespace niwelak::generate

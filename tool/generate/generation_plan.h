@@ -1,0 +1,64 @@
+#pragma once
+// What the user asks of `generate`, and the checked, completed plan the
+// synthesis runs from.  Every refusal comes back as a message, never as an
+// exception or an exit, so the caller decides how to report it.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tool/generate/road_class_selection.h"
+#include "tool/generate/road_spectrum_model.h"
+
+namespace niwelak::generate {
+
+struct GenerateOptions {
+  RoadClass roadClass;                  // WE and GWM0 (see road_class_selection.h)
+  double step = 0.1;                    // DEX [m]
+  std::optional<std::uint64_t> points;  // points per track; or
+  std::optional<double> length;         // the distance the last point must reach [m]
+  int tracks = 2;
+  double trackSpacing = 0.7;            // DEY [m]
+  double waveLow = 0.1;                 // WL [m]
+  double waveHigh = 100.0;              // WU [m]
+  double tyreHalfLength = 0.0;          // SLA [m]; 0: no tyre filter
+  double coherence = 0.2;               // WKO
+  std::uint64_t seed = 0;
+  std::uint64_t realizations = 1;
+  unsigned jobs = 1;                    // 0: one per hardware thread
+  std::uint64_t memoryLimitBytes = 0;   // 0: most of the physical memory
+};
+
+inline constexpr std::uint64_t DEFAULT_POINTS = 1024;
+inline constexpr std::uint64_t MAX_POINTS = std::uint64_t{1} << 30;
+inline constexpr int MAX_TRACKS = 10000;
+
+struct GenerationPlan {
+  GenerateOptions options;  // as given, with jobs resolved
+  std::size_t points = 0;   // N: even, a fast transform length
+  double omegaStep = 0.0;   // DOMEGA = 2 pi / (N step) [rad/m]
+  RoadSpectrumModel spectrum;
+  unsigned jobs = 1;        // worker threads actually used
+  std::vector<std::string> notes;  // adjustments the user should be told of
+
+  int tracks() const { return options.tracks; }
+  std::size_t spectralLines() const { return points / 2; }  // lines 1..N/2 above the mean
+  // Lateral position of a track [m], tracks centred on the reference line
+  // and numbered from the right (negative v) to the left.
+  double lateralPosition(int track) const;
+  // Storage that one realization occupies while it is synthesised.
+  std::uint64_t bytesPerRealization() const;
+};
+
+struct PlanOutcome {
+  std::optional<GenerationPlan> plan;
+  std::string error;  // set when there is no plan
+};
+
+PlanOutcome planGeneration(const GenerateOptions& options);
+
+// A seed for runs that name none, from the system's entropy source.
+std::uint64_t drawSeed();
+
+}  // namespace niwelak::generate

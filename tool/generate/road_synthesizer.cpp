@@ -1,0 +1,102 @@
+#include "tool/generate/road_synthesizer.h"
+
+#include <fftw3.h>
+
+#include <cmath>
+#include <complex>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "tool/generate/complex_gaussian_stream.h"
+
+namespace niwelak::generate {
+namespace {
+
+// FFTW's planner is not reentrant; executing a plan is.
+std::mutex& plannerMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+}  // namespace
+
+RoadSynthesizer::RoadSynthesizer(const GenerationPlan& plan) : plan_(plan) {
+  // Planned once on a scratch slot and then executed on every realization's
+  // slots, which share its alignment.  FFTW_ESTIMATE picks the algorithm
+  // from the size alone: measuring would let timing noise choose it, and
+  // with it the last bits of the heights.
+  Realization scratch(1, plan_.points);
+  std::lock_guard lock(plannerMutex());
+  inverse_ = fftw_plan_dft_c2r_1d(static_cast<int>(plan_.points), reinterpret_cast<fftw_complex*>(scratch.slot(0)),
+                                  scratch.slot(0), FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+  if (inverse_ == nullptr) {
+    throw std::bad_alloc();
+  }
+}
+
+RoadSynthesizer::~RoadSynthesizer() {
+  std::lock_guard lock(plannerMutex());
+  fftw_destroy_plan(inverse_);
+}
+
+Realization RoadSynthesizer::makeRealization() const { return Realization(plan_.tracks(), plan_.points); }
+
+void RoadSynthesizer::fillSpectra(std::uint64_t index, Realization& out) const {
+  const int tracks = plan_.tracks();
+  const std::size_t lines = plan_.spectralLines();
+  const double dOmega = plan_.omegaStep;
+
+  std::vector<ComplexGaussianStream> draws;
+  draws.reserve(static_cast<std::size_t>(tracks));
+  for (int t = 0; t < tracks; ++t) {
+    draws.emplace_back(plan_.options.seed, index, static_cast<std::uint32_t>(t));
+  }
+  std::vector<std::complex<double>*> spectra;
+  for (int t = 0; t < tracks; ++t) {
+    spectra.push_back(reinterpret_cast<std::complex<double>*>(out.slot(t)));
+    spectra.back()[0] = 0.0;  // zero mean
+  }
+
+  // The tracks lie on one line at equal spacing, and the exponential
+  // coherence on a line is Markov: track t is rho times track t - 1 plus
+  // sqrt(1 - rho^2) times a fresh draw.  These coefficients are the
+  // Cholesky factor of the coherence matrix in closed form, exact also
+  // where it is singular: spacing 0 or WKO = 0 give rho = 1 and identical
+  // tracks, with no pivoting or jitter.
+  const double decayPerLine = plan_.options.coherence * plan_.options.trackSpacing * dOmega / REFERENCE_OMEGA;
+  for (std::size_t k = 1; k <= lines; ++k) {
+    const double omega = static_cast<double>(k) * dOmega;
+    // A line carries the variance G dOMEGA of its band, split evenly
+    // between the line and its conjugate.
+    const double amplitude = std::sqrt(plan_.spectrum.density(omega) * dOmega / 2.0);
+    const double exponent = decayPerLine * static_cast<double>(k);
+    const double rho = std::exp(-exponent);
+    const double innovation = std::sqrt(-std::expm1(-2.0 * exponent));  // 1 - rho^2 without cancellation
+
+    std::complex<double> mixed = draws[0].next();
+    spectra[0][k] = amplitude * mixed;
+    for (int t = 1; t < tracks; ++t) {
+      mixed = rho * mixed + innovation * draws[static_cast<std::size_t>(t)].next();
+      spectra[static_cast<std::size_t>(t)][k] = amplitude * mixed;
+    }
+  }
+
+  // The Nyquist line is its own conjugate and so real; the real part of a
+  // unit complex draw has variance 1/2, hence the factor sqrt 2.  Its
+  // variance is then half that of the others, as the band it stands for is
+  // half a line wide.
+  for (int t = 0; t < tracks; ++t) {
+    std::complex<double>& nyquist = spectra[static_cast<std::size_t>(t)][lines];
+    nyquist = std::sqrt(2.0) * nyquist.real();
+  }
+}
+
+void RoadSynthesizer::synthesize(std::uint64_t index, Realization& out) const {
+  fillSpectra(index, out);
+  for (int t = 0; t < plan_.tracks(); ++t) {
+    fftw_execute_dft_c2r(inverse_, reinterpret_cast<fftw_complex*>(out.slot(t)), out.slot(t));
+  }
+}
+
+}  // namespace niwelak::generate
