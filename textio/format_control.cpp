@@ -125,6 +125,19 @@ int FormatControl::handleDescriptor(const Descriptor& descriptor, Kind kind, Int
   return 0;
 }
 
+// Enters a group whose first item starts at the scan position.  A group
+// directly inside the outer parentheses is remembered for reversion.
+void FormatControl::openGroup(int repeat) {
+  if (stack_.size() == 1) {
+    haveLastTopGroup_ = true;
+    lastTopGroupCompleted_ = false;
+    lastTopGroupHoldsData_ = false;
+    lastTopGroupFirst_ = pos_;
+    lastTopGroupRepeat_ = repeat;
+  }
+  stack_.push_back(Group{repeat, repeat - 1, pos_, false, false});
+}
+
 // Runs format control until the waiting item has been rendered, or, with no
 // item waiting (end of statement), until the next data descriptor or the
 // final parenthesis.
@@ -223,14 +236,7 @@ int FormatControl::advance(const Kind* waiting, Integer integerValue, Real realV
     }
     if (c == '(') {
       ++pos_;
-      if (stack_.size() == 1) {
-        haveLastTopGroup_ = true;
-        lastTopGroupCompleted_ = false;
-        lastTopGroupHoldsData_ = false;
-        lastTopGroupFirst_ = pos_;
-        lastTopGroupRepeat_ = 1;
-      }
-      stack_.push_back(Group{1, 0, pos_, false, false});
+      openGroup(1);
       continue;
     }
     if (isDataLetter(c)) {
@@ -270,14 +276,7 @@ int FormatControl::advance(const Kind* waiting, Integer integerValue, Real realV
       }
       if (letter == '(') {
         ++pos_;
-        if (stack_.size() == 1) {
-          haveLastTopGroup_ = true;
-          lastTopGroupCompleted_ = false;
-          lastTopGroupHoldsData_ = false;
-          lastTopGroupFirst_ = pos_;
-          lastTopGroupRepeat_ = n;
-        }
-        stack_.push_back(Group{n, n - 1, pos_, false, false});
+        openGroup(n);
         continue;
       }
       if (isDataLetter(letter)) {

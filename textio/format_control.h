@@ -47,6 +47,7 @@ class FormatControl {
   int advance(const Kind* waiting, Integer integerValue, Real realValue);
   int handleDescriptor(const Descriptor& descriptor, Kind kind, Integer integerValue, Real realValue);
   int parseDescriptor(char letter, Descriptor& out);
+  void openGroup(int repeat);
   int emitRecord();
   int writeText(std::string_view text);
   void skipBlanks();
