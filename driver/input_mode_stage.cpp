@@ -2,6 +2,7 @@
 // length, and the measured-input path, which ends the program.
 #include "driver/derived_parameters.h"
 #include "driver/refusal.h"
+#include "driver/shared_texts.h"
 #include "driver/stages.h"
 #include "driver/store.h"
 #include "textio/run_error_report.h"
@@ -18,14 +19,10 @@ constexpr auto TITLE_AND_IST_QUESTION =
     R"fmt((////2(1X,70(1H*)/),'    Program NIWELAK'/2(1X,70(1H*)/)//' Wprowadz wartosci zmiennej sterujacej  IST (0 lub 1) .'//' IST=0  gdy realizacja jest generowana na podstawie'/'        opisu statystycznego.'/' IST=1  gdy realizacja jest wprowadzana bezposrednio'/'        jako wynik pomiarow nierownosci odcinka'/'        rzeczywistej drogi.'/))fmt";
 constexpr auto IFILTR_QUESTION =
     R"fmt((' Wprowadz wartosci zmiennej sterujacej IFILTR (0 lub 1)'//' IFILTR=0  gdy rezygnujemy ze wstepnej filtracji'/'           (wygladzanie : model MSS pneumatyka)'/' IFILTR=1  gdy realizacja jest wstepnie filtrowana'/'           (wygladzanie : model MSS pneumatyka).'/))fmt";
-constexpr auto IST_ECHO = R"fmt((' IST    =',I5))fmt";
-constexpr auto IFILTR_ECHO = R"fmt((' IFILTR =',I5))fmt";
 constexpr auto INPUT_MODE_CONFIRMATION = R"fmt((/' Czy poprawnie wprowadziles ?'/' (1-Tak , 0-Nie)  - Wybierz !'/))fmt";
 
 constexpr auto SLA_PROMPT =
     R"fmt((' Wprowadz wartosc polowy dlugosci sladu pneumatyka'/' zmierzonej w warunkach statycznych,   SLA [m] :'/))fmt";
-constexpr auto SLA_ECHO =
-    R"fmt((' Polowa dlugosci sladu pneumatyka w warunkach ',' statycznych'/'   SLA =',F15.7,' [m]'))fmt";
 constexpr auto SLA_CONFIRMATION = R"fmt((/' Czy wartosc SLA jest poprawnie wprowadzona ?'/' (1-Tak , 0-Nie) - Wybierz !'/))fmt";
 
 constexpr auto MEASURED_STEPS_PROMPT = R"fmt((//' Wprowadz wartosci: DEX [m], DEY [m]'/))fmt";

@@ -1,6 +1,7 @@
 #include "driver/results_block.h"
 
 #include "driver/results_file.h"
+#include "driver/shared_texts.h"
 #include "driver/store.h"
 #include "textio/statements.h"
 
@@ -34,11 +35,9 @@ void writeDataSection() {
 
 void writeParameterSummary() {
   write(RESULTS_UNIT, 640, R"fmt((' Wyniki programu NIWELAK'/1X,70(1H*)))fmt");
-  write(RESULTS_UNIT, 642, R"fmt((' IST    =',I5))fmt", store.IST);
-  if (store.IST == 0) write(RESULTS_UNIT, 644, R"fmt((' IFILTR =',I5))fmt", store.IFILTR);
-  write(RESULTS_UNIT, 646,
-        R"fmt((' Polowa dlugosci sladu pneumatyka w warunkach ',' statycznych'/'   SLA =',F15.7,' [m]'))fmt",
-        store.SLA);
+  write(RESULTS_UNIT, 642, IST_ECHO, store.IST);
+  if (store.IST == 0) write(RESULTS_UNIT, 644, IFILTR_ECHO, store.IFILTR);
+  write(RESULTS_UNIT, 646, SLA_ECHO, store.SLA);
   write(RESULTS_UNIT, 648,
         R"fmt((/' Parametry programu NIWELAK'/1X,70(1H-)/' Liczba punktow w sladzie ......................... NX  =',I5/' Liczba sladow .................................... NY  =',I5/' Krok dyskretyzacji realizacji w kierunku x   ..... DEX =',F13.5,' [m]'/' Odstep pomiedzy sladami (krok w kierunku y)  ..... DEY =',F13.5,' [m]'/' Dlugosc podstawowego prostokata realizacji (kierunek x)'/'    ALX =',F13.5,' [m]'/' Szerokosc podstawowego prostokata realizacji (kierunek y)'/'    ALY =',F13.5,' [m]'/))fmt",
         store.NX, store.NY, store.DEX, store.DEY, store.ALX, store.ALY);
@@ -48,8 +47,7 @@ void writeParameterSummary() {
           store.NRKOD, store.WE, store.GWM0, store.WKO, store.ND, store.DOMEGA, store.WL, store.WU, store.DF2,
           store.OMODD, store.OMODG);
   }
-  write(RESULTS_UNIT, 652,
-        R"fmt((///' Nr      Typ drogi       Stan drogi   ~Odchylenie     Wsp. WE','   Wsp. GWM0'/' kodu                                 standard. [m]    [ ]    ','  [m**3/rad]'/' 31 .... B ............bardzo dobra..... .0  ? ....... 2.00...','.. 0.0000010'/' 32 .... C .................. dobra..... .0  ? ....... 2.00...','.. 0.0000040'/' 33 .... D ................ srednia..... .0  ? ....... 2.00...','.. 0.0000160'/' 34 .... E .................... zla..... .0  ? ....... 2.00...','.. 0.0000640'/' 35 .... F ..............bardzo zla..... .0  ? ....... 2.00...','.. 0.0002560'/' 36 .... G ........(brak kwalifikacji).. .0  ? ....... 2.00...','.. 0.0010240'/))fmt");
+  write(RESULTS_UNIT, 652, ISO_CATALOGUE);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The road class of the pass, from one of the two built-in catalogues, and
 // the coherence coefficient between the two traces.
 #include "driver/refusal.h"
+#include "driver/shared_texts.h"
 #include "driver/stages.h"
 #include "driver/store.h"
 #include "spectrum/road_classes.h"
@@ -26,8 +27,6 @@ constexpr auto FIRST_CATALOGUE_CODES_8_TO_17 =
 constexpr auto FIRST_CATALOGUE_CODES_18_19_AND_PROMPT =
     R"fmt((' 18       ...                   zly      .0990         ','2.14      0.0006020'/' 19       ...            bardzo zly      .5130         2.14   ','   0.0163000'//' ******** Wybierz Nr kodu typu drogi :   '))fmt";
 
-constexpr auto ISO_CATALOGUE =
-    R"fmt((///' Nr      Typ drogi       Stan drogi   ~Odchylenie     Wsp. WE','   Wsp. GWM0'/' kodu                                 standard. [m]    [ ]    ','  [m**3/rad]'/' 31 .... B ............bardzo dobra..... .0  ? ....... 2.00...','.. 0.0000010'/' 32 .... C .................. dobra..... .0  ? ....... 2.00...','.. 0.0000040'/' 33 .... D ................ srednia..... .0  ? ....... 2.00...','.. 0.0000160'/' 34 .... E .................... zla..... .0  ? ....... 2.00...','.. 0.0000640'/' 35 .... F ..............bardzo zla..... .0  ? ....... 2.00...','.. 0.0002560'/' 36 .... G ........(brak kwalifikacji).. .0  ? ....... 2.00...','.. 0.0010240'/))fmt";
 constexpr auto ISO_CODE_PROMPT = R"fmt((/' ******** Wybierz Nr kodu typu drogi :   '))fmt";
 
 constexpr auto INVALID_CODE = R"fmt((' Blad !  - wprowadz ponownie Nr kodu typu drogi !'/' ---- '))fmt";

@@ -1,0 +1,259 @@
+#include "tool/results_reader/results_reader.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "tool/results_reader/results_formats.h"
+
+namespace niwelak::tool {
+namespace {
+
+// The most spline intervals a block may announce.  The program always
+// writes 1024; the limit only keeps a corrupt count from asking for an
+// absurd amount of memory before the file runs out.
+constexpr long MAX_INTERVALS = 1 << 20;
+
+struct Failure {
+  ReadError error;
+};
+
+std::vector<std::string_view> splitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::size_t stop = end;
+    if (stop > start && text[stop - 1] == '\r') --stop;
+    lines.push_back(text.substr(start, stop - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+// The record as a reader would write it down: literals as they are, each
+// field as its descriptor.
+std::string describe(const RecordTemplate& t) {
+  std::string out;
+  std::size_t pos = 0;
+  for (const FieldSlot& f : t.fields) {
+    const std::size_t at = static_cast<std::size_t>(f.column - 1);
+    out += t.text.substr(pos, at - pos);
+    out += '<';
+    out += f.type == FieldType::Integer ? 'I' : f.type == FieldType::Fixed ? 'F' : 'E';
+    out += std::to_string(f.width);
+    if (f.type != FieldType::Integer) out += "." + std::to_string(f.decimals);
+    out += '>';
+    pos = at + static_cast<std::size_t>(f.width);
+  }
+  out += t.text.substr(pos);
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// Control characters and bytes beyond ASCII shown as escapes, so a message
+// about a damaged line stays one readable line.
+std::string printable(std::string_view s) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : s) {
+    if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+class BlockReader {
+ public:
+  BlockReader(const std::vector<std::string_view>& lines, ResultsFile& file) : lines_(lines), file_(file) {}
+
+  std::size_t position() const { return next_; }
+  bool atEnd() const { return next_ >= lines_.size(); }
+  bool onlyBlankLinesLeft() const {
+    for (std::size_t i = next_; i < lines_.size(); ++i)
+      if (lines_[i].find_first_not_of(' ') != std::string_view::npos) return false;
+    return true;
+  }
+
+  ResultsBlock block() {
+    namespace formats = results_formats;
+    ResultsBlock b;
+    b.firstLine = lineNumber();
+    statement(formats::FIRST_LINE, "the first line of a block", {{"X1", &b.X1}, {"NSPL", &b.NSPL}, {"H", &b.H}});
+    if (!b.NSPL.known() || b.NSPL.value < 1 || b.NSPL.value > MAX_INTERVALS) {
+      fail(b.NSPL.line, "NSPL in columns 24-29 must be a count of spline intervals from 1 to " +
+                            std::to_string(MAX_INTERVALS) + ", found \"" +
+                            printable(fieldText(b.NSPL)) + "\"");
+    }
+    const int n = b.NSPL.asInteger();
+    b.WPRDX.resize(static_cast<std::size_t>(n));
+    for (int k = 1; k <= n; ++k) {
+      SplineInterval& s = b.WPRDX[static_cast<std::size_t>(k - 1)];
+      s.line = lineNumber();
+      const std::string i = "(" + std::to_string(k) + ")";
+      statement(formats::SPLINE_LINE, "line " + std::to_string(k) + " of " + std::to_string(n) + " of the spline table",
+                {{"AK" + i, &s.AK}, {"BK" + i, &s.BK}, {"CK" + i, &s.CK}, {"DK" + i, &s.DK}});
+    }
+    statement(formats::SPLINE_CAPTION, "the caption below the spline table", {});
+    statement(formats::X1_AND_SLA, "the X1 and SLA lines", {{"X1", &b.X1again}, {"SLA", &b.SLA}});
+    statement(formats::STEP, "the step line", {{"H", &b.Hagain}});
+    statement(formats::STATISTICS_HEADING, "the heading of the profile statistics", {});
+    statement(formats::STATISTICS, "the profile statistics",
+              {{"mean", &b.mean},
+               {"standard deviation", &b.standardDeviation},
+               {"minimum", &b.minimum},
+               {"maximum", &b.maximum}});
+    statement(formats::PROFILE_HEADING, "the heading of the profile", {});
+    b.profile.resize(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i) {
+      ProfileNode& p = b.profile[static_cast<std::size_t>(i - 1)];
+      p.line = lineNumber();
+      const std::string k = "(" + std::to_string(i) + ")";
+      statement(formats::PROFILE_LINE, "line " + std::to_string(i) + " of " + std::to_string(n) + " of the profile",
+                {{"XOD" + k, &p.XOD}, {"X" + k, &p.X}});
+    }
+    statement(formats::SUMMARY_HEADING, "the heading of the summary", {});
+    statement(formats::IST_LINE, "the IST line", {{"IST", &b.IST}});
+    if (b.IST.known() ? b.IST.value == 0 : startsWith(" IFILTR =")) {
+      b.IFILTR.emplace();
+      statement(formats::IFILTR_LINE, "the IFILTR line", {{"IFILTR", &*b.IFILTR}});
+    }
+    statement(formats::SLA_LINE, "the SLA lines of the summary", {{"SLA", &b.SLAagain}});
+    statement(formats::GRID, "the grid parameters",
+              {{"NX", &b.NX}, {"NY", &b.NY}, {"DEX", &b.DEX}, {"DEY", &b.DEY}, {"ALX", &b.ALX}, {"ALY", &b.ALY}});
+    if (b.IST.known() ? b.IST.value == 0 : startsWith(" Realizacja wygenerowana")) {
+      StatisticalDescription& d = b.statistical.emplace();
+      statement(formats::STATISTICAL_DESCRIPTION, "the statistical description",
+                {{"NRKOD", &d.NRKOD},
+                 {"WE", &d.WE},
+                 {"GWM0", &d.GWM0},
+                 {"WKO", &d.WKO},
+                 {"ND", &d.ND},
+                 {"DOMEGA", &d.DOMEGA},
+                 {"WL", &d.WL},
+                 {"WU", &d.WU},
+                 {"DF2", &d.DF2},
+                 {"OMODD", &d.OMODD},
+                 {"OMODG", &d.OMODG}});
+    }
+    statement(formats::ROAD_CODES, "the table of road codes", {});
+    b.lastLine = lineNumber() - 1;
+    return b;
+  }
+
+ private:
+  struct Target {
+    std::string name;
+    FieldValue* field;
+  };
+
+  const std::vector<std::string_view>& lines_;
+  ResultsFile& file_;
+  std::size_t next_ = 0;
+
+  int lineNumber() const { return static_cast<int>(next_) + 1; }
+
+  [[noreturn]] void fail(int line, std::string message) { throw Failure{{line, std::move(message)}}; }
+
+  bool startsWith(std::string_view prefix) const {
+    return !atEnd() && lines_[next_].substr(0, prefix.size()) == prefix;
+  }
+
+  std::string fieldText(const FieldValue& f) const {
+    const std::string_view line = lines_[static_cast<std::size_t>(f.line - 1)];
+    const std::size_t at = static_cast<std::size_t>(f.column - 1);
+    return at < line.size() ? std::string(line.substr(at, static_cast<std::size_t>(f.width))) : std::string();
+  }
+
+  // The records of one output statement, from its format text.  The
+  // expansion of each text is made once.
+  void statement(std::string_view format, const std::string& what, std::vector<Target> targets) {
+    static std::map<const char*, std::vector<RecordTemplate>> expanded;
+    auto found = expanded.find(format.data());
+    if (found == expanded.end()) found = expanded.emplace(format.data(), expandFormat(format)).first;
+    const std::vector<RecordTemplate>& records = found->second;
+    std::size_t target = 0;
+    for (const RecordTemplate& t : records) {
+      record(t, what, targets, target);
+    }
+  }
+
+  void record(const RecordTemplate& t, const std::string& what, std::vector<Target>& targets, std::size_t& target) {
+    if (atEnd()) {
+      fail(lineNumber(), "the file ends here; expected " + what + ": \"" + describe(t) + "\"");
+    }
+    const int number = lineNumber();
+    const std::string_view line = lines_[next_++];
+    std::string padded(line);
+    if (padded.size() < t.text.size()) padded.append(t.text.size() - padded.size(), ' ');
+    if (padded.find_first_not_of(' ', t.text.size()) != std::string::npos) {
+      fail(number, "expected " + what + ": \"" + describe(t) + "\" (" + std::to_string(t.text.size()) +
+                       " characters), found a longer line \"" + printable(line) + "\"");
+    }
+    std::size_t f = 0;
+    for (std::size_t c = 0; c < t.text.size(); ++c) {
+      if (f < t.fields.size() && c == static_cast<std::size_t>(t.fields[f].column - 1)) {
+        const FieldSlot& slot = t.fields[f];
+        const std::string_view text = std::string_view(padded).substr(c, static_cast<std::size_t>(slot.width));
+        FieldParse parsed = parseField(text, slot, number);
+        const std::string name = target < targets.size() ? targets[target].name : std::string("field");
+        if (!parsed.error.empty()) {
+          fail(number, "expected " + parsed.error + " (" + name + ") in columns " + std::to_string(slot.column) +
+                           "-" + std::to_string(slot.column + slot.width - 1) + " of " + what + ", found \"" +
+                           printable(text) + "\"");
+        }
+        if (!parsed.field.known()) {
+          file_.unreadable.push_back({number, slot.column, name, parsed.field.state});
+        }
+        if (target < targets.size()) *targets[target].field = parsed.field;
+        ++target;
+        c += static_cast<std::size_t>(slot.width) - 1;
+        ++f;
+        continue;
+      }
+      if (padded[c] != t.text[c]) {
+        fail(number, "expected " + what + ": \"" + describe(t) + "\", found \"" + printable(line) +
+                         "\" (first difference in column " + std::to_string(c + 1) + ")");
+      }
+    }
+  }
+};
+
+}  // namespace
+
+ResultsFile readResultsFile(std::string_view text) {
+  ResultsFile file;
+  const std::vector<std::string_view> lines = splitLines(text);
+  BlockReader reader(lines, file);
+  try {
+    if (reader.onlyBlankLinesLeft()) {
+      throw Failure{{1, "the file holds no block; expected the first line of a block: \" <F20.11>  <I6>  <F20.11>\""}};
+    }
+    do {
+      file.blocks.push_back(reader.block());
+    } while (!reader.onlyBlankLinesLeft());
+  } catch (const Failure& failure) {
+    file.error = failure.error;
+  }
+  return file;
+}
+
+ResultsFile readResultsFileAt(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    ResultsFile file;
+    file.error = ReadError{0, "cannot open " + path};
+    return file;
+  }
+  std::ostringstream content;
+  content << in.rdbuf();
+  return readResultsFile(content.str());
+}
+
+}  // namespace niwelak::tool
