@@ -11,7 +11,7 @@ PREFIX ?= /usr/local
 all: build
 
 deps:
-	@if [ -f scripts/install-deps.sh ]; then bash scripts/install-deps.sh; fi
+	@bash scripts/install-deps.sh || echo "Continuing: what can be built without those packages is built."
 
 $(BUILD)/CMakeCache.txt:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)

@@ -18,4 +18,10 @@ ComplexGaussianStream::ComplexGaussianStream(std::uint64_t seed, std::uint64_t r
   engine_.seed(sequence);
 }
 
+void ComplexGaussianStream::fill(std::complex<double>* out, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    out[i] = next();
+  }
+}
+
 }  // namespace niwelak::generate

@@ -4,6 +4,7 @@
 // stream, so a realization never depends on how many run beside it, and
 // adding tracks leaves the existing ones unchanged.
 #include <complex>
+#include <cstddef>
 #include <cstdint>
 #include <random>
 
@@ -27,6 +28,9 @@ class ComplexGaussianStream {
       }
     }
   }
+
+  // The next `count` draws, in order, into `out`.
+  void fill(std::complex<double>* out, std::size_t count);
 
  private:
   // The top 53 bits: every double in [0, 1) at spacing 2^-53.

@@ -1,5 +1,7 @@
 #include "tool/generate/fast_transform_length.h"
 
+#include <initializer_list>
+
 namespace niwelak::generate {
 
 bool isFastTransformLength(std::uint64_t points) {

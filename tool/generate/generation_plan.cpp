@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -139,6 +140,7 @@ PlanOutcome planGeneration(const GenerateOptions& options) {
     jobs = static_cast<unsigned>(fit);
   }
   plan.jobs = jobs;
+  plan.spareRealizations = fit - jobs;
   plan.options.jobs = jobs;
   return {std::move(plan), {}};
 }

@@ -40,6 +40,7 @@ struct GenerationPlan {
   double omegaStep = 0.0;   // DOMEGA = 2 pi / (N step) [rad/m]
   RoadSpectrumModel spectrum;
   unsigned jobs = 1;        // worker threads actually used
+  std::uint64_t spareRealizations = 0;  // beyond one per job, within the memory limit
   std::vector<std::string> notes;  // adjustments the user should be told of
 
   int tracks() const { return options.tracks; }

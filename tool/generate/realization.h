@@ -9,6 +9,7 @@ namespace niwelak::generate {
 
 class Realization {
  public:
+  Realization() = default;  // holds nothing until assigned
   Realization(int tracks, std::size_t points);
   ~Realization();
   Realization(Realization&& other) noexcept;

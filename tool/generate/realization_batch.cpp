@@ -1,8 +1,9 @@
 #include "tool/generate/realization_batch.h"
 
-#include <atomic>
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -15,53 +16,82 @@ namespace {
 class OrderedBatch {
  public:
   OrderedBatch(const GenerationPlan& plan, RealizationSink& sink, const ProgressCallback& progress)
-      : synthesizer_(plan), sink_(sink), progress_(progress), total_(plan.options.realizations) {}
+      : synthesizer_(plan), sink_(sink), progress_(progress), total_(plan.options.realizations) {
+    // Twice as many realizations as workers, when memory allows, so that a
+    // worker whose realization waits for an earlier one goes on with the
+    // next instead of waiting too; the slow one of a round then no longer
+    // sets the pace of all.
+    const std::uint64_t slack = std::min<std::uint64_t>(plan.jobs, plan.spareRealizations);
+    const std::uint64_t buffers = std::min<std::uint64_t>(plan.jobs + slack, total_);
+    for (std::uint64_t b = 0; b < buffers; ++b) {
+      free_.push_back(synthesizer_.makeRealization());
+    }
+  }
 
-  // Each worker owns one realization at a time and, once it is made, waits
-  // for its turn to hand it over; memory stays at one realization per job.
   void work() {
     try {
-      Realization realization = synthesizer_.makeRealization();
       for (;;) {
-        const std::uint64_t index = next_.fetch_add(1);
-        if (index >= total_ || stopped_.load()) {
-          return;
+        Realization realization;
+        std::uint64_t index = 0;
+        {
+          std::unique_lock lock(mutex_);
+          changed_.wait(lock, [&] { return !free_.empty() || stopped_ || next_ >= total_; });
+          if (stopped_ || next_ >= total_) {
+            return;
+          }
+          realization = std::move(free_.back());
+          free_.pop_back();
+          index = next_++;
         }
         synthesizer_.synthesize(index, realization);
-        std::unique_lock lock(mutex_);
-        turn_.wait(lock, [&] { return delivered_ == index || stopped_.load(); });
-        if (stopped_.load()) {
-          return;
-        }
-        std::string error = sink_.accept(index, realization);
-        ++delivered_;
-        if (!error.empty()) {
-          fail(std::move(error));
-        } else if (progress_) {
-          progress_(delivered_, total_);
-        }
-        turn_.notify_all();
+        deliver(index, std::move(realization));
       }
     } catch (const std::bad_alloc&) {
       std::lock_guard lock(mutex_);
       fail("out of memory while generating");
-      turn_.notify_all();
     } catch (const std::exception& e) {
       std::lock_guard lock(mutex_);
       fail(e.what());
-      turn_.notify_all();
     }
   }
 
   const std::string& error() const { return error_; }
 
  private:
+  // Whoever finds the next realization due hands it and all those ready
+  // after it to the sink, outside the lock, while the others go on.
+  void deliver(std::uint64_t index, Realization realization) {
+    std::unique_lock lock(mutex_);
+    ready_.emplace(index, std::move(realization));
+    if (delivering_) {
+      return;
+    }
+    delivering_ = true;
+    for (auto due = ready_.find(delivered_); due != ready_.end() && !stopped_; due = ready_.find(delivered_)) {
+      Realization current = std::move(due->second);
+      ready_.erase(due);
+      lock.unlock();
+      std::string error = sink_.accept(delivered_, current);
+      lock.lock();
+      ++delivered_;
+      free_.push_back(std::move(current));
+      if (!error.empty()) {
+        fail(std::move(error));
+      } else if (progress_) {
+        progress_(delivered_, total_);
+      }
+      changed_.notify_all();
+    }
+    delivering_ = false;
+  }
+
   // Called with the mutex held.
   void fail(std::string error) {
     if (error_.empty()) {
       error_ = std::move(error);
     }
-    stopped_.store(true);
+    stopped_ = true;
+    changed_.notify_all();
   }
 
   RoadSynthesizer synthesizer_;
@@ -69,11 +99,14 @@ class OrderedBatch {
   const ProgressCallback& progress_;
   const std::uint64_t total_;
 
-  std::atomic<std::uint64_t> next_{0};
-  std::atomic<bool> stopped_{false};
   std::mutex mutex_;
-  std::condition_variable turn_;
+  std::condition_variable changed_;
+  std::vector<Realization> free_;
+  std::map<std::uint64_t, Realization> ready_;
+  std::uint64_t next_ = 0;
   std::uint64_t delivered_ = 0;
+  bool delivering_ = false;
+  bool stopped_ = false;
   std::string error_;
 };
 

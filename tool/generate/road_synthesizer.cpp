@@ -21,7 +21,14 @@ std::mutex& plannerMutex() {
 
 }  // namespace
 
-RoadSynthesizer::RoadSynthesizer(const GenerationPlan& plan) : plan_(plan) {
+RoadSynthesizer::RoadSynthesizer(const GenerationPlan& plan) : plan_(plan), amplitude_(plan.spectralLines() + 1) {
+  // A line carries the variance G dOMEGA of its band, split evenly between
+  // the line and its conjugate.
+  for (std::size_t k = 1; k < amplitude_.size(); ++k) {
+    const double omega = static_cast<double>(k) * plan_.omegaStep;
+    amplitude_[k] = std::sqrt(plan_.spectrum.density(omega) * plan_.omegaStep / 2.0);
+  }
+
   // Planned once on a scratch slot and then executed on every realization's
   // slots, which share its alignment.  FFTW_ESTIMATE picks the algorithm
   // from the size alone: measuring would let timing noise choose it, and
@@ -47,15 +54,13 @@ void RoadSynthesizer::fillSpectra(std::uint64_t index, Realization& out) const {
   const std::size_t lines = plan_.spectralLines();
   const double dOmega = plan_.omegaStep;
 
-  std::vector<ComplexGaussianStream> draws;
-  draws.reserve(static_cast<std::size_t>(tracks));
-  for (int t = 0; t < tracks; ++t) {
-    draws.emplace_back(plan_.options.seed, index, static_cast<std::uint32_t>(t));
-  }
+  // Each track's own draws first, in line order, straight into its slot;
+  // the mixing below then works in place, line by line.
   std::vector<std::complex<double>*> spectra;
   for (int t = 0; t < tracks; ++t) {
     spectra.push_back(reinterpret_cast<std::complex<double>*>(out.slot(t)));
     spectra.back()[0] = 0.0;  // zero mean
+    ComplexGaussianStream(plan_.options.seed, index, static_cast<std::uint32_t>(t)).fill(spectra.back() + 1, lines);
   }
 
   // The tracks lie on one line at equal spacing, and the exponential
@@ -64,21 +69,35 @@ void RoadSynthesizer::fillSpectra(std::uint64_t index, Realization& out) const {
   // Cholesky factor of the coherence matrix in closed form, exact also
   // where it is singular: spacing 0 or WKO = 0 give rho = 1 and identical
   // tracks, with no pivoting or jitter.
-  const double decayPerLine = plan_.options.coherence * plan_.options.trackSpacing * dOmega / REFERENCE_OMEGA;
+  //
+  // rho = exp(-a k) and 1 - rho^2 follow the lines by recurrences, both of
+  // positive terms only, so 1 - rho^2 keeps its accuracy where rho is near
+  // 1; they restart from the exact values every RESTART lines, which
+  // bounds their rounding to a few dozen units in the last place.
+  constexpr std::size_t RESTART = 64;
+  const double a = plan_.options.coherence * plan_.options.trackSpacing * dOmega / REFERENCE_OMEGA;
+  const double rhoStep = std::exp(-a);
+  const double rhoSquaredStep = std::exp(-2.0 * a);
+  const double oneMinusRhoSquaredStep = -std::expm1(-2.0 * a);
+  double rho = 1.0;
+  double oneMinusRhoSquared = 0.0;
   for (std::size_t k = 1; k <= lines; ++k) {
-    const double omega = static_cast<double>(k) * dOmega;
-    // A line carries the variance G dOMEGA of its band, split evenly
-    // between the line and its conjugate.
-    const double amplitude = std::sqrt(plan_.spectrum.density(omega) * dOmega / 2.0);
-    const double exponent = decayPerLine * static_cast<double>(k);
-    const double rho = std::exp(-exponent);
-    const double innovation = std::sqrt(-std::expm1(-2.0 * exponent));  // 1 - rho^2 without cancellation
+    if ((k - 1) % RESTART == 0) {
+      const double exponent = a * static_cast<double>(k);
+      rho = std::exp(-exponent);
+      oneMinusRhoSquared = -std::expm1(-2.0 * exponent);
+    } else {
+      rho *= rhoStep;
+      oneMinusRhoSquared = rhoSquaredStep * oneMinusRhoSquared + oneMinusRhoSquaredStep;
+    }
+    const double innovation = std::sqrt(oneMinusRhoSquared);
+    const double amplitude = amplitude_[k];
 
-    std::complex<double> mixed = draws[0].next();
+    std::complex<double> mixed = spectra[0][k];
     spectra[0][k] = amplitude * mixed;
-    for (int t = 1; t < tracks; ++t) {
-      mixed = rho * mixed + innovation * draws[static_cast<std::size_t>(t)].next();
-      spectra[static_cast<std::size_t>(t)][k] = amplitude * mixed;
+    for (std::size_t t = 1; t < spectra.size(); ++t) {
+      mixed = rho * mixed + innovation * spectra[t][k];
+      spectra[t][k] = amplitude * mixed;
     }
   }
 

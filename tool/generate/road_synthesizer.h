@@ -4,6 +4,7 @@
 // the coherence matrix exp(-WKO |y_i - y_j| OMEGA / OMEGA0), scaled to the
 // road spectrum, and each track is one inverse real transform.
 #include <cstdint>
+#include <vector>
 
 #include "tool/generate/generation_plan.h"
 #include "tool/generate/realization.h"
@@ -31,6 +32,8 @@ class RoadSynthesizer {
   void fillSpectra(std::uint64_t index, Realization& out) const;
 
   GenerationPlan plan_;
+  // sqrt(G dOMEGA / 2) of lines 0 .. N/2: the same in every realization.
+  std::vector<double> amplitude_;
   fftw_plan_s* inverse_ = nullptr;
 };
 

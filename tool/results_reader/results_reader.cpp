@@ -186,16 +186,15 @@ class BlockReader {
 
   void record(const RecordTemplate& t, const std::string& what, std::vector<Target>& targets, std::size_t& target) {
     if (atEnd()) {
+      // Empty records that close the last block may be lost when a file is
+      // copied or edited; nothing is missing with them.
+      if (t.fields.empty() && t.text.find_first_not_of(' ') == std::string::npos) return;
       fail(lineNumber(), "the file ends here; expected " + what + ": \"" + describe(t) + "\"");
     }
     const int number = lineNumber();
     const std::string_view line = lines_[next_++];
     std::string padded(line);
     if (padded.size() < t.text.size()) padded.append(t.text.size() - padded.size(), ' ');
-    if (padded.find_first_not_of(' ', t.text.size()) != std::string::npos) {
-      fail(number, "expected " + what + ": \"" + describe(t) + "\" (" + std::to_string(t.text.size()) +
-                       " characters), found a longer line \"" + printable(line) + "\"");
-    }
     std::size_t f = 0;
     for (std::size_t c = 0; c < t.text.size(); ++c) {
       if (f < t.fields.size() && c == static_cast<std::size_t>(t.fields[f].column - 1)) {
@@ -221,6 +220,10 @@ class BlockReader {
         fail(number, "expected " + what + ": \"" + describe(t) + "\", found \"" + printable(line) +
                          "\" (first difference in column " + std::to_string(c + 1) + ")");
       }
+    }
+    if (padded.find_first_not_of(' ', t.text.size()) != std::string::npos) {
+      fail(number, "expected " + what + ": \"" + describe(t) + "\" (" + std::to_string(t.text.size()) +
+                       " characters), found a longer line \"" + printable(line) + "\"");
     }
   }
 };

@@ -1,0 +1,129 @@
+#include "tool/generate/generation_plan.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <numbers>
+#include <string>
+
+#include "tool/generate/road_class_selection.h"
+
+namespace niwelak::generate {
+namespace {
+
+GenerateOptions defaults() {
+  GenerateOptions o;
+  o.roadClass = *catalogueClass(6);
+  return o;
+}
+
+bool mentions(const std::vector<std::string>& notes, const std::string& text) {
+  for (const auto& note : notes) {
+    if (note.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(GenerationPlan, DefaultsAreTheProgramsRoad) {
+  const PlanOutcome outcome = planGeneration(defaults());
+  ASSERT_TRUE(outcome.plan) << outcome.error;
+  const GenerationPlan& plan = *outcome.plan;
+  EXPECT_EQ(plan.points, 1024u);
+  EXPECT_EQ(plan.tracks(), 2);
+  // DOMEGA = 2 pi / (N DEX) and the band 2 pi / WU .. 2 pi / WL.
+  EXPECT_NEAR(plan.omegaStep, 0.0613592, 1e-7);
+  EXPECT_NEAR(plan.spectrum.omegaLow, 0.0628319, 1e-7);
+  EXPECT_NEAR(plan.spectrum.omegaHigh, 62.83186, 1e-5);
+  EXPECT_DOUBLE_EQ(plan.lateralPosition(0), -0.35);
+  EXPECT_DOUBLE_EQ(plan.lateralPosition(1), 0.35);
+  // WL = 0.1 m lies below the Nyquist wavelength 0.2 m of the default step.
+  EXPECT_TRUE(mentions(plan.notes, "not represented"));
+}
+
+TEST(GenerationPlan, LengthAndPointsRoundUpToTheTransformAndSaySo) {
+  const struct {
+    std::optional<std::uint64_t> points;
+    std::optional<double> length;
+    std::size_t expected;
+    bool noted;
+  } cases[] = {
+      {1024, {}, 1024, false}, {1000, {}, 1000, false}, {1025, {}, 1050, true},
+      {{}, 102.3, 1024, false},  // the last point reaches 1023 * 0.1 m
+      {{}, 102.35, 1050, true},  // one more step is needed: 1025 points, rounded up
+      {{}, 0.05, 2, false},
+  };
+  for (const auto& c : cases) {
+    GenerateOptions o = defaults();
+    o.points = c.points;
+    o.length = c.length;
+    const PlanOutcome outcome = planGeneration(o);
+    ASSERT_TRUE(outcome.plan) << outcome.error;
+    EXPECT_EQ(outcome.plan->points, c.expected);
+    EXPECT_EQ(mentions(outcome.plan->notes, "rounded up"), c.noted) << c.expected;
+  }
+}
+
+TEST(GenerationPlan, RefusesImpossibleOptionsWithAReason) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* name;
+    std::function<void(GenerateOptions&)> change;
+    const char* reason;
+  } cases[] = {
+      {"negative step", [](auto& o) { o.step = -0.1; }, "step"},
+      {"zero step", [](auto& o) { o.step = 0.0; }, "step"},
+      {"NaN step", [=](auto& o) { o.step = nan; }, "step"},
+      {"one point", [](auto& o) { o.points = 1; }, "at least 2 points"},
+      {"points and length", [](auto& o) { o.points = 100; o.length = 10.0; }, "not both"},
+      {"negative length", [](auto& o) { o.length = -5.0; }, "length"},
+      {"too many points", [](auto& o) { o.points = std::uint64_t{1} << 40; }, "at most"},
+      {"no tracks", [](auto& o) { o.tracks = 0; }, "tracks"},
+      {"negative spacing", [](auto& o) { o.trackSpacing = -0.7; }, "spacing"},
+      {"WL above WU", [](auto& o) { o.waveLow = 10.0; o.waveHigh = 5.0; }, "0 < WL < WU"},
+      {"WL zero", [](auto& o) { o.waveLow = 0.0; }, "0 < WL < WU"},
+      {"negative SLA", [](auto& o) { o.tyreHalfLength = -0.1; }, "SLA"},
+      {"negative WKO", [](auto& o) { o.coherence = -0.2; }, "WKO"},
+      {"zero GWM0", [](auto& o) { o.roadClass = explicitClass(2.0, 0.0); }, "GWM0"},
+      {"infinite WE", [](auto& o) { o.roadClass = explicitClass(HUGE_VAL, 1e-6); }, "WE"},
+      {"no realizations", [](auto& o) { o.realizations = 0; }, "realization"},
+      // Waves of 0.05 to 0.15 m cannot appear on a 0.1 m grid.
+      {"band above Nyquist", [](auto& o) { o.waveLow = 0.05; o.waveHigh = 0.15; }, "no spectral line"},
+      // The 100-point road has lines at multiples of 0.628 rad/m: none in 0.7 .. 1.2.
+      {"band between lines", [](auto& o) { o.points = 100; o.waveLow = 2 * std::numbers::pi / 1.2;
+                                           o.waveHigh = 2 * std::numbers::pi / 0.7; }, "no spectral line"},
+      {"more memory than allowed", [](auto& o) { o.points = 1 << 20; o.memoryLimitBytes = 1 << 20; }, "memory"},
+  };
+  for (const auto& c : cases) {
+    GenerateOptions o = defaults();
+    c.change(o);
+    const PlanOutcome outcome = planGeneration(o);
+    EXPECT_FALSE(outcome.plan) << c.name;
+    EXPECT_NE(outcome.error.find(c.reason), std::string::npos) << c.name << ": " << outcome.error;
+  }
+}
+
+TEST(GenerationPlan, FewerJobsWhenMemoryHoldsFewerRealizations) {
+  GenerateOptions o = defaults();
+  o.points = 1 << 16;
+  o.realizations = 100;
+  o.jobs = 8;
+  // One realization of 2 tracks takes 2 slots of 2^16 + 8 doubles.
+  const std::uint64_t perRealization = 2 * ((std::uint64_t{1} << 16) + 8) * sizeof(double);
+  o.memoryLimitBytes = 3 * perRealization + 1;
+  const PlanOutcome outcome = planGeneration(o);
+  ASSERT_TRUE(outcome.plan) << outcome.error;
+  EXPECT_EQ(outcome.plan->jobs, 3u);
+  EXPECT_TRUE(mentions(outcome.plan->notes, "jobs"));
+
+  o.realizations = 2;  // never more jobs than realizations, without a note
+  o.memoryLimitBytes = 0;
+  const PlanOutcome few = planGeneration(o);
+  ASSERT_TRUE(few.plan);
+  EXPECT_EQ(few.plan->jobs, 2u);
+  EXPECT_FALSE(mentions(few.plan->notes, "jobs"));
+}
+
+}  // namespace
+}  // namespace niwelak::generate

@@ -1,0 +1,218 @@
+// The built program writes a results file through a scripted dialogue; the
+// tool must read it, find every check holding, report what was typed, and
+// export and draw it.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+#include "e2e/run_program.h"
+#include "run_tool.h"
+#include "tool/results_reader/results_reader.h"
+#include "tool_fixtures.h"
+#include "xml_well_formed.h"
+
+namespace niwelak::tool {
+namespace {
+
+using testing::readFile;
+using testing::runTool;
+using testing::writeFile;
+
+// Two passes: catalogue 1 code 6 with the tyre filter (SLA = 0.1 m), then
+// the ISO-style catalogue code 33 without it.
+const std::vector<std::string> TWO_PASSES = {
+    "0", "1", "1", "0.1", "1", "0", "0", "1", "6", "0", "0", "0", "0",   // pass 1, then "start again"
+    "0", "0", "1", "0", "0", "2", "33", "0", "0", "0", "1"};           // pass 2, then "finish"
+
+class RoundTrip : public ::testing::Test {
+ protected:
+  // The program runs once for the whole suite; its results file is kept in
+  // a directory of the suite's own, beside the tool's outputs.
+  static void SetUpTestSuite() {
+    run_ = new e2e::ProgramRun(e2e::runProgram(e2e::answers(TWO_PASSES)));
+    char pattern[] = "/tmp/niwelak-tool-test-XXXXXX";
+    directory_ = mkdtemp(pattern);
+    path_ = directory_ + "/NIWZBIOR.WYN";
+    writeFile(path_, run_->results);
+  }
+  static void TearDownTestSuite() {
+    std::filesystem::remove_all(directory_);
+    delete run_;
+    run_ = nullptr;
+  }
+  static const std::string& path() { return path_; }
+  static std::string scratch(const std::string& name) { return directory_ + "/" + name; }
+
+  void SetUp() override {
+    ASSERT_EQ(run_->exitCode, 0) << run_->err;
+    ASSERT_TRUE(run_->resultsExists);
+  }
+
+ private:
+  static e2e::ProgramRun* run_;
+  static std::string directory_, path_;
+};
+e2e::ProgramRun* RoundTrip::run_ = nullptr;
+std::string RoundTrip::directory_, RoundTrip::path_;
+
+TEST_F(RoundTrip, CheckHoldsForEveryBlock) {
+  const auto run = runTool({"check", path()});
+  EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("every block checks out"), std::string::npos);
+  EXPECT_EQ(run.out.find("FAILS"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("NOT RUN"), std::string::npos) << run.out;
+}
+
+TEST_F(RoundTrip, InfoReportsWhatWasTyped) {
+  const auto run = runTool({"info", path()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string& out = run.out;
+  EXPECT_NE(out.find(": 2 blocks"), std::string::npos) << out;
+  const std::size_t second = out.find("Block 2");
+  ASSERT_NE(second, std::string::npos);
+  const std::string first = out.substr(0, second), last = out.substr(second);
+  EXPECT_NE(first.find("IST = 0, IFILTR = 1, SLA = 0.1 m"), std::string::npos) << first;
+  EXPECT_NE(first.find("catalogue 1, code 6: WE = 2.1800001, GWM0 = 6e-06 m^3/rad, WKO = 0.2"), std::string::npos);
+  EXPECT_NE(first.find("DEX = 0.1 m, DEY = 0.7 m"), std::string::npos);
+  EXPECT_NE(last.find("IST = 0, IFILTR = 0"), std::string::npos) << last;
+  EXPECT_NE(last.find("code 33"), std::string::npos);
+  EXPECT_NE(last.find("WE = 2, GWM0 = 1.6e-05 m^3/rad"), std::string::npos);
+  // With waviness 2 and no filter the fitted line is the class line
+  // itself: Gd(n0) = GWM0 * 2 pi / (2 pi n0)^2 = 254.6e-6 m^3, class C.
+  EXPECT_NE(last.find("class C: fitted Gd(n0) = 254.6e-6 m^3"), std::string::npos) << last;
+}
+
+TEST_F(RoundTrip, OneChangedDigitInAProfileLineFailsTheCheckAndNamesTheLine) {
+  const std::string original = readFile(path());
+  const ResultsFile file = readResultsFile(original);
+  ASSERT_FALSE(file.error);
+  const ProfileNode& node = file.blocks[1].profile[99];
+  std::string line = testing::lineOf(original, node.line);
+  // The first digit of the height's mantissa, column 19 of " XOD X".
+  const std::size_t digit = line.find('.', 16) + 1;
+  line[digit] = line[digit] == '9' ? '8' : static_cast<char>(line[digit] + 1);
+  const std::string damaged = scratch("damaged.wyn");
+  writeFile(damaged, testing::replaceLine(original, node.line, line));
+
+  const auto run = runTool({"check", damaged});
+  EXPECT_EQ(run.exitCode, 1) << run.out;
+  EXPECT_NE(run.out.find("FAILS"), std::string::npos);
+  EXPECT_NE(run.out.find("profile line " + std::to_string(node.line) + " (X(100))"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("CHECK FAILED"), std::string::npos);
+}
+
+TEST_F(RoundTrip, CsvParsesBackToTheProfile) {
+  const ResultsFile file = readResultsFileAt(path());
+  ASSERT_FALSE(file.error);
+  for (int block : {1, 2}) {
+    const std::string csv = scratch("block" + std::to_string(block) + ".csv");
+    ASSERT_EQ(runTool({"export", path(), "--block", std::to_string(block), "--format", "csv", "-o", csv}).exitCode, 0);
+    std::istringstream in(readFile(csv));
+    std::string row;
+    std::getline(in, row);
+    EXPECT_EQ(row, "x_m,z_m");
+    const std::vector<ProfileNode>& profile = file.blocks[static_cast<std::size_t>(block - 1)].profile;
+    std::size_t i = 0;
+    while (std::getline(in, row)) {
+      ASSERT_LT(i, profile.size());
+      const std::size_t comma = row.find(',');
+      ASSERT_NE(comma, std::string::npos) << row;
+      EXPECT_NEAR(std::stod(row.substr(0, comma)), profile[i].XOD.value, profile[i].XOD.halfUnit) << row;
+      EXPECT_NEAR(std::stod(row.substr(comma + 1)), profile[i].X.value, profile[i].X.halfUnit) << row;
+      ++i;
+    }
+    EXPECT_EQ(i, profile.size());
+  }
+}
+
+// The record rules of OpenCRG text files: header records of at most 72
+// characters in the blocks $CT, $ROAD_CRG and $KD_Definition, each ended by
+// "$", then "$$$$" and data records of at most 80 characters made of
+// fixed-width reals, one cross section per record here.
+void expectCrgRecords(const std::string& text, const ResultsBlock& block, int width) {
+  std::istringstream in(text);
+  std::vector<std::string> header;
+  std::string line;
+  while (std::getline(in, line) && line != "$$$$") header.push_back(line);
+  ASSERT_EQ(line, "$$$$") << "no separator";
+  for (const std::string& h : header) EXPECT_LE(h.size(), 72u) << h;
+  ASSERT_FALSE(header.empty());
+  EXPECT_EQ(header.front(), "$CT");
+  const auto find = [&](const std::string& s) { return std::find(header.begin(), header.end(), s) - header.begin(); };
+  const auto road = find("$ROAD_CRG"), kd = find("$KD_Definition");
+  ASSERT_LT(road, static_cast<long>(header.size()));
+  ASSERT_LT(kd, static_cast<long>(header.size()));
+  EXPECT_EQ(header[static_cast<std::size_t>(road - 1)], "$");
+  EXPECT_EQ(header.back(), "$");
+  double increment = 0;
+  bool lateral = false;
+  for (long i = road + 1; i < kd - 1; ++i) {
+    const std::string& h = header[static_cast<std::size_t>(i)];
+    const std::size_t eq = h.find('=');
+    ASSERT_NE(eq, std::string::npos) << h;
+    std::string key = h.substr(0, eq);
+    key.erase(key.find_last_not_of(' ') + 1);
+    if (key == "REFERENCE_LINE_INCREMENT") increment = std::stod(h.substr(eq + 1));
+    if (key == "LONG_SECTION_V_INCREMENT") lateral = true;
+  }
+  EXPECT_DOUBLE_EQ(increment, block.H.value);
+  EXPECT_TRUE(lateral);
+  EXPECT_EQ(header[static_cast<std::size_t>(kd + 1)], width == 10 ? "#:LRFI" : "#:LDFI");
+  EXPECT_EQ(header[static_cast<std::size_t>(kd + 2)], "D:long section 1,m");
+  EXPECT_EQ(header[static_cast<std::size_t>(kd + 3)], "D:long section 2,m");
+
+  std::size_t i = 0;
+  while (std::getline(in, line)) {
+    ASSERT_LT(i, block.profile.size());
+    ASSERT_EQ(line.size(), static_cast<std::size_t>(2 * width)) << line;
+    EXPECT_LE(line.size(), 80u);
+    const double z = std::stod(line.substr(0, static_cast<std::size_t>(width)));
+    // Ten characters keep seven decimals; twenty keep every printed digit.
+    EXPECT_NEAR(z, block.profile[i].X.value, width == 10 ? 0.5e-7 * (1 + 1e-9) : 1e-15) << line;
+    EXPECT_EQ(line.substr(static_cast<std::size_t>(width), 10), " *missing*");
+    ++i;
+  }
+  EXPECT_EQ(i, block.profile.size());
+}
+
+TEST_F(RoundTrip, CrgFollowsTheRecordRules) {
+  const ResultsFile file = readResultsFileAt(path());
+  ASSERT_FALSE(file.error);
+  const std::string single = scratch("road.crg"), twice = scratch("road-double.crg");
+  ASSERT_EQ(runTool({"export", path(), "--format", "crg", "-o", single}).exitCode, 0);
+  ASSERT_EQ(runTool({"export", path(), "--block", "2", "--format", "crg", "--double", "-o", twice}).exitCode, 0);
+  expectCrgRecords(readFile(single), file.blocks[0], 10);
+  expectCrgRecords(readFile(twice), file.blocks[1], 20);
+}
+
+TEST_F(RoundTrip, PlotIsWellFormedSvg) {
+  const std::string svg = scratch("plot.svg");
+  const auto run = runTool({"plot", path(), "--block", "1", "-o", svg});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string text = readFile(svg);
+  std::string problem;
+  EXPECT_TRUE(testing::xmlWellFormed(text, problem)) << problem;
+  EXPECT_NE(text.find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
+  EXPECT_NE(text.find("<polyline"), std::string::npos);
+  EXPECT_NE(text.find("band limits"), std::string::npos);
+  // An SVG renderer must take it as well, where one is installed.
+  const auto render = testing::runCommand("rsvg-convert", {svg, "-o", scratch("plot.png")});
+  if (render.exitCode != 127) {
+    EXPECT_EQ(render.exitCode, 0) << render.err;
+  }
+}
+
+TEST_F(RoundTrip, ArgumentsThatDoNotFitTheFileExitWithTwo) {
+  EXPECT_EQ(runTool({"export", path(), "--block", "3"}).exitCode, 2);
+  EXPECT_EQ(runTool({"plot", path(), "--block", "0", "-o", scratch("x.svg")}).exitCode, 2);
+  EXPECT_EQ(runTool({"export", path(), "--format", "xls"}).exitCode, 2);
+  EXPECT_EQ(runTool({"frobnicate"}).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace niwelak::tool

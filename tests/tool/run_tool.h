@@ -1,0 +1,21 @@
+#pragma once
+// Runs the built niwelak-tool with arguments and collects what it prints.
+#include <string>
+#include <vector>
+
+namespace niwelak::tool::testing {
+
+struct ToolRun {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+ToolRun runTool(const std::vector<std::string>& args);
+
+// Any executable, for rsvg-convert and the like; exit code 127 when absent.
+ToolRun runCommand(const std::string& program, const std::vector<std::string>& args);
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& content);
+
+}  // namespace niwelak::tool::testing

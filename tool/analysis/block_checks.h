@@ -1,0 +1,44 @@
+#pragma once
+// `niwelak-tool check`: what a block of the results file must satisfy if the
+// program computed it as intended, each with the largest deviation found
+// and the bound that the printed digits and the program's single-precision
+// arithmetic allow for it.
+#include <string>
+#include <vector>
+
+#include "tool/results_reader/results_block.h"
+
+namespace niwelak::tool {
+
+struct CheckOutcome {
+  std::string name;
+  bool ran = false;        // false: the data for it is missing (see `note`)
+  bool applicable = true;  // false: the block has nothing to check here
+  double deviation = 0.0;  // the worst item: the largest deviation / bound
+  double bound = 0.0;
+  std::string unit;        // of deviation and bound ("" for relative ones)
+  std::string where;       // the worst item, with its line
+  std::string note;
+  bool holds() const { return !applicable || (ran && deviation <= bound); }
+};
+
+// One spectral line in the list of the largest relative deviations.
+struct SpectrumLine {
+  int K = 0;
+  double omega = 0.0, periodogram = 0.0, model = 0.0, relative = 0.0, bound = 0.0;
+};
+
+struct BlockCheck {
+  int index = 0;
+  std::vector<CheckOutcome> checks;
+  std::vector<SpectrumLine> largestSpectrumDeviations;  // largest deviation / bound first
+  bool holds() const {
+    for (const CheckOutcome& c : checks)
+      if (!c.holds()) return false;
+    return true;
+  }
+};
+
+BlockCheck checkBlock(const ResultsBlock& b, int index);
+
+}  // namespace niwelak::tool

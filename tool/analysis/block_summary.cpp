@@ -1,0 +1,82 @@
+#include "tool/analysis/block_summary.h"
+
+#include <fmt/format.h>
+
+#include "spectrum/road_classes.h"
+#include "tool/analysis/block_profile.h"
+#include "tool/analysis/periodogram.h"
+#include "tool/analysis/road_level.h"
+
+namespace niwelak::tool {
+
+std::string shown(const FieldValue& f) {
+  if (f.known()) return fmt::format("{}", f.value);
+  switch (f.state) {
+    case FieldState::Asterisks:
+      return "(asterisks)";
+    case FieldState::PlusInfinity:
+      return "+inf";
+    case FieldState::MinusInfinity:
+      return "-inf";
+    default:
+      return "NaN";
+  }
+}
+
+std::string roadCodeName(int NRKOD) {
+  if (NRKOD >= 1 && NRKOD <= static_cast<int>(CATALOGUE_WE.size())) return fmt::format("catalogue 1, code {}", NRKOD);
+  if (NRKOD >= ISO_FIRST_CODE && NRKOD <= ISO_LAST_CODE) {
+    // The program's own table labels its codes 31 to 36 with the letters B to G.
+    return fmt::format("ISO-style catalogue, code {} (labelled {})", NRKOD, static_cast<char>('B' + NRKOD - ISO_FIRST_CODE));
+  }
+  return fmt::format("code {} (in no catalogue)", NRKOD);
+}
+
+std::string describeBlock(const ResultsBlock& b, int index) {
+  std::string s = fmt::format("Block {} (lines {}-{})\n", index, b.firstLine, b.lastLine);
+  s += fmt::format("  pass         IST = {}", shown(b.IST));
+  if (b.IFILTR) s += fmt::format(", IFILTR = {}", shown(*b.IFILTR));
+  s += fmt::format(", SLA = {} m\n", shown(b.SLA));
+  s += fmt::format("  grid         NX = {}, NY = {}, DEX = {} m, DEY = {} m, ALX = {} m, ALY = {} m\n", shown(b.NX),
+                   shown(b.NY), shown(b.DEX), shown(b.DEY), shown(b.ALX), shown(b.ALY));
+  s += fmt::format("  spline       NSPL = {}, X1 = {} m, H = {} m\n", shown(b.NSPL), shown(b.X1), shown(b.H));
+  if (b.statistical) {
+    const StatisticalDescription& d = *b.statistical;
+    s += fmt::format("  road class   {}: WE = {}, GWM0 = {} m^3/rad, WKO = {}\n",
+                     d.NRKOD.known() ? roadCodeName(d.NRKOD.asInteger()) : "code " + shown(d.NRKOD), shown(d.WE),
+                     shown(d.GWM0), shown(d.WKO));
+    s += fmt::format("  spectrum     ND = {}, DOMEGA = {} rad/m, WL = {} m, WU = {} m, DF2 = {} m\n", shown(d.ND),
+                     shown(d.DOMEGA), shown(d.WL), shown(d.WU), shown(d.DF2));
+    s += fmt::format("  band         OMODD = {} rad/m, OMODG = {} rad/m\n", shown(d.OMODD), shown(d.OMODG));
+  } else {
+    s += "  road class   no statistical description in this block (IST is not 0)\n";
+  }
+  s += fmt::format("  profile      mean = {} m, standard deviation = {} m, minimum = {} m, maximum = {} m\n",
+                   shown(b.mean), shown(b.standardDeviation), shown(b.minimum), shown(b.maximum));
+
+  std::string why;
+  const auto heights = knownHeights(b, &why);
+  if (!heights) {
+    s += "  ISO 8608     not fitted: " + why + "\n";
+    return s;
+  }
+  if (!b.H.known() || !(b.H.value > 0) || heights->size() % 2 != 0 || heights->size() < 4 ||
+      heights->size() > MAX_PERIODOGRAM_POINTS) {
+    s += "  ISO 8608     not fitted: the profile needs an even number of nodes and a positive step H\n";
+    return s;
+  }
+  const Periodogram p = profilePeriodogram(*heights, b.H.value);
+  const auto fit = fitRoadLevel(p, bandLower(b), bandUpper(b), filterHalfLength(b));
+  if (!fit) {
+    s += "  ISO 8608     not fitted: fewer than two lines of the periodogram inside the band\n";
+    return s;
+  }
+  s += fmt::format("  ISO 8608     class {}: fitted Gd(n0) = {:.4g}e-6 m^3 at n0 = 0.1 cycles/m (waviness 2),\n",
+                   fit->isoClass, fit->GdN0 * 1e6);
+  s += fmt::format("               that is Gd(Omega0) = {:.4g} m^3/rad at Omega0 = 1 rad/m;\n", fit->GdOmega0);
+  s += fmt::format("               {} lines from {:.4g} to {:.4g} rad/m, free fit waviness {:.3f}\n", fit->lines,
+                   fit->omegaLow, fit->omegaHigh, fit->freeWaviness);
+  return s;
+}
+
+}  // namespace niwelak::tool

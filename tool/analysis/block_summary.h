@@ -1,0 +1,19 @@
+#pragma once
+// The text that `niwelak-tool info` shows for one block.
+#include <string>
+
+#include "tool/results_reader/results_block.h"
+
+namespace niwelak::tool {
+
+// A printed number as short as it reads back the same, or what stands in
+// its field instead ("asterisks" ...).
+std::string shown(const FieldValue& f);
+
+// Which catalogue a road code belongs to, in words.
+std::string roadCodeName(int NRKOD);
+
+// Parameters, statistics and the ISO 8608 class of block `index` (1-based).
+std::string describeBlock(const ResultsBlock& b, int index);
+
+}  // namespace niwelak::tool

@@ -1,0 +1,23 @@
+#pragma once
+// The profile of one block in the formats other tools read.
+#include <string>
+
+#include "tool/results_reader/results_block.h"
+
+namespace niwelak::tool {
+
+// CSV with the header row "x_m,z_m" and one node per row, each number with
+// the digits it was printed with.  A height the file does not give (a field
+// of asterisks) is written NaN, which spreadsheets, numpy, pandas and MATLAB
+// all read as a missing value.
+std::string profileCsv(const ResultsBlock& b);
+
+// OpenCRG text with 10-character reals (LRFI), or 20-character ones (LDFI)
+// when `doublePrecision`.  The file holds two long sections: the profile and,
+// DEY to its left, a section of missing values, because OpenCRG readers
+// refuse a road of a single long section and the results file holds one
+// trace only.  Throws std::invalid_argument when H or DEY is not a positive
+// number in the file.
+std::string profileCrg(const ResultsBlock& b, int index, bool doublePrecision, const std::string& source);
+
+}  // namespace niwelak::tool

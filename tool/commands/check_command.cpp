@@ -1,0 +1,54 @@
+#include <fmt/core.h>
+
+#include "tool/analysis/block_checks.h"
+#include "tool/commands/commands.h"
+
+namespace niwelak::tool {
+namespace {
+
+std::string withUnit(double value, const std::string& unit) {
+  return unit.empty() || unit == "1" ? fmt::format("{:.3e}", value) : fmt::format("{:.3e} {}", value, unit);
+}
+
+void printBlock(const BlockCheck& c, const ResultsBlock& b) {
+  fmt::print("Block {} (lines {}-{})\n", c.index, b.firstLine, b.lastLine);
+  fmt::print("  {:<46} {:>19} {:>19}  {:<7} {}\n", "check", "largest deviation", "allowed", "result", "where");
+  for (const CheckOutcome& o : c.checks) {
+    if (!o.applicable) {
+      fmt::print("  {:<46} {:>19} {:>19}  {:<7} {}\n", o.name, "-", "-", "n/a", o.note);
+    } else if (!o.ran) {
+      fmt::print("  {:<46} {:>19} {:>19}  {:<7} {}\n", o.name, "-", "-", "NOT RUN", o.note);
+    } else {
+      fmt::print("  {:<46} {:>19} {:>19}  {:<7} {}\n", o.name, withUnit(o.deviation, o.unit), withUnit(o.bound, o.unit),
+                 o.holds() ? "ok" : "FAILS", o.where);
+    }
+  }
+  if (!c.largestSpectrumDeviations.empty()) {
+    fmt::print("  largest relative deviations of the periodogram from the road PSD:\n");
+    fmt::print("  {:>6} {:>14} {:>14} {:>14} {:>12} {:>12}\n", "K", "OMEGA [rad/m]", "periodogram", "road PSD",
+               "deviation", "allowed");
+    for (const SpectrumLine& l : c.largestSpectrumDeviations) {
+      fmt::print("  {:>6} {:>14.6g} {:>14.6e} {:>14.6e} {:>12.3e} {:>12.3e}\n", l.K, l.omega, l.periodogram, l.model,
+                 l.relative, l.bound);
+    }
+  }
+  fmt::print("  verdict: {}\n\n", c.holds() ? "every check holds within the printed precision"
+                                            : "a check does not hold");
+}
+
+}  // namespace
+
+int runCheck(const std::string& path) {
+  const auto file = loadResults(path);
+  if (!file) return EXIT_BAD_INPUT;
+  bool holds = true;
+  for (std::size_t i = 0; i < file->blocks.size(); ++i) {
+    const BlockCheck c = checkBlock(file->blocks[i], static_cast<int>(i + 1));
+    printBlock(c, file->blocks[i]);
+    holds = holds && c.holds();
+  }
+  fmt::print("{}: {}\n", path, holds ? "every block checks out" : "CHECK FAILED");
+  return holds ? EXIT_OK : EXIT_CHECK_FAILED;
+}
+
+}  // namespace niwelak::tool

@@ -1,0 +1,29 @@
+#pragma once
+// The subcommands of niwelak-tool.  Each returns the process exit code:
+// 0 success, 1 a check that does not hold, 2 a file that cannot be read or
+// an argument that does not fit it.
+#include <optional>
+#include <string>
+
+#include "tool/results_reader/results_reader.h"
+
+namespace niwelak::tool {
+
+inline constexpr int EXIT_OK = 0;
+inline constexpr int EXIT_CHECK_FAILED = 1;
+inline constexpr int EXIT_BAD_INPUT = 2;
+
+// Reads `path`; on failure writes "niwelak-tool: PATH:LINE: message" to
+// standard error and returns nothing.
+std::optional<ResultsFile> loadResults(const std::string& path);
+
+// The block numbered `block` (1-based), or nothing after a message.
+const ResultsBlock* selectBlock(const ResultsFile& file, int block, const std::string& path);
+
+int runInfo(const std::string& path);
+int runCheck(const std::string& path);
+int runExport(const std::string& path, int block, const std::string& format, bool doublePrecision,
+              const std::string& output);
+int runPlot(const std::string& path, int block, const std::string& output);
+
+}  // namespace niwelak::tool

@@ -1,0 +1,24 @@
+#include <fmt/core.h>
+
+#include "tool/analysis/block_summary.h"
+#include "tool/commands/commands.h"
+
+namespace niwelak::tool {
+
+int runInfo(const std::string& path) {
+  const auto file = loadResults(path);
+  if (!file) return EXIT_BAD_INPUT;
+  fmt::print("{}: {} block{}\n", path, file->blocks.size(), file->blocks.size() == 1 ? "" : "s");
+  for (std::size_t i = 0; i < file->blocks.size(); ++i) {
+    fmt::print("\n{}", describeBlock(file->blocks[i], static_cast<int>(i + 1)));
+  }
+  if (!file->unreadable.empty()) {
+    fmt::print("\nFields without a number:\n");
+    for (const UnreadableField& u : file->unreadable) {
+      fmt::print("  line {}, column {}: {} is {}\n", u.line, u.column, u.name, describeState(u.state));
+    }
+  }
+  return EXIT_OK;
+}
+
+}  // namespace niwelak::tool

@@ -1,0 +1,110 @@
+#include "tool/generate/road_generator.h"
+
+#include <memory>
+
+#include "tool/generate/atomic_output_file.h"
+#include "tool/generate/crg_road_writer.h"
+#include "tool/generate/csv_road_writer.h"
+#include "tool/generate/wyn_road_writer.h"
+
+namespace niwelak::generate {
+namespace {
+
+using Status = GenerateOutcome::Status;
+
+std::unique_ptr<RealizationSink> makeWriter(OutputFormat format, std::FILE* out, const GenerationPlan& plan) {
+  switch (format) {
+    case OutputFormat::Csv:
+      return std::make_unique<CsvRoadWriter>(out, plan);
+    case OutputFormat::Crg:
+      return std::make_unique<CrgRoadWriter>(out, plan);
+    case OutputFormat::Wyn:
+      return std::make_unique<WynRoadWriter>(out, plan);
+  }
+  return nullptr;
+}
+
+// Plans and checks everything that can be refused before any output.
+std::optional<GenerationPlan> prepare(const GenerateOptions& options, OutputFormat format, GenerateOutcome& outcome) {
+  PlanOutcome planned = planGeneration(options);
+  if (!planned.plan) {
+    outcome = {Status::InvalidOptions, planned.error, {}};
+    return std::nullopt;
+  }
+  outcome.notes = planned.plan->notes;
+  if (std::string restriction = formatRestrictions(format, *planned.plan); !restriction.empty()) {
+    outcome.status = Status::InvalidOptions;
+    outcome.message = restriction;
+    return std::nullopt;
+  }
+  return std::move(planned.plan);
+}
+
+}  // namespace
+
+std::optional<OutputFormat> parseOutputFormat(std::string_view name) {
+  if (name == "wyn") return OutputFormat::Wyn;
+  if (name == "csv") return OutputFormat::Csv;
+  if (name == "crg") return OutputFormat::Crg;
+  return std::nullopt;
+}
+
+std::string formatRestrictions(OutputFormat format, const GenerationPlan& plan) {
+  switch (format) {
+    case OutputFormat::Crg:
+      return crgRestrictions(plan);
+    case OutputFormat::Wyn:
+      return wynRestrictions(plan);
+    case OutputFormat::Csv:
+      break;
+  }
+  return {};
+}
+
+GenerateOutcome generateRoads(const GenerateOptions& options, OutputFormat format, std::FILE* output,
+                              const ProgressCallback& progress) {
+  GenerateOutcome outcome;
+  const std::optional<GenerationPlan> plan = prepare(options, format, outcome);
+  if (!plan) {
+    return outcome;
+  }
+  const std::unique_ptr<RealizationSink> writer = makeWriter(format, output, *plan);
+  if (std::string error = runBatch(*plan, *writer, progress); !error.empty()) {
+    outcome.status = Status::Failed;
+    outcome.message = error;
+    return outcome;
+  }
+  if (std::fflush(output) != 0) {
+    outcome.status = Status::Failed;
+    outcome.message = "cannot write the output";
+  }
+  return outcome;
+}
+
+GenerateOutcome generateRoads(const GenerateOptions& options, OutputFormat format,
+                              const std::filesystem::path& output, const ProgressCallback& progress) {
+  GenerateOutcome outcome;
+  const std::optional<GenerationPlan> plan = prepare(options, format, outcome);
+  if (!plan) {
+    return outcome;
+  }
+  AtomicOutputFile file(output);
+  if (file.stream() == nullptr) {
+    outcome.status = Status::Failed;
+    outcome.message = file.error();
+    return outcome;
+  }
+  const std::unique_ptr<RealizationSink> writer = makeWriter(format, file.stream(), *plan);
+  if (std::string error = runBatch(*plan, *writer, progress); !error.empty()) {
+    outcome.status = Status::Failed;
+    outcome.message = error;
+    return outcome;  // the temporary file goes with `file`
+  }
+  if (std::string error = file.commit(); !error.empty()) {
+    outcome.status = Status::Failed;
+    outcome.message = error;
+  }
+  return outcome;
+}
+
+}  // namespace niwelak::generate

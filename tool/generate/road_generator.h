@@ -1,0 +1,43 @@
+#pragma once
+// Entry point of `niwelak-tool generate`: plan the run, synthesise its
+// realizations in parallel and write them in the chosen format, to a file
+// that appears only when complete.
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tool/generate/generation_plan.h"
+#include "tool/generate/realization_batch.h"
+
+namespace niwelak::generate {
+
+enum class OutputFormat { Wyn, Csv, Crg };
+
+std::optional<OutputFormat> parseOutputFormat(std::string_view name);
+
+struct GenerateOutcome {
+  enum class Status {
+    Done,
+    InvalidOptions,  // nothing was written: the options cannot be carried out
+    Failed,          // the run or the output failed; nothing is left under the output name
+  };
+  Status status = Status::Done;
+  std::string message;              // the reason, when not Done
+  std::vector<std::string> notes;   // adjustments made to the options, for the user
+};
+
+// Why the plan cannot be written in this format, or empty.
+std::string formatRestrictions(OutputFormat format, const GenerationPlan& plan);
+
+// Writes to `output` by way of a temporary file beside it.
+GenerateOutcome generateRoads(const GenerateOptions& options, OutputFormat format,
+                              const std::filesystem::path& output, const ProgressCallback& progress = {});
+
+// Writes to an open stream (standard output, say), which is not closed.
+GenerateOutcome generateRoads(const GenerateOptions& options, OutputFormat format, std::FILE* output,
+                              const ProgressCallback& progress = {});
+
+}  // namespace niwelak::generate
