@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that the build needs beyond the compiler:
-# GoogleTest for the tests, and for the companion tool CLI11 (command line),
+# GoogleTest and Google Benchmark, clang with its fuzzing run-time (for the
+# fuzz targets), and for the companion tool CLI11 (command line),
 # fmt (number output), FFTW (road generator) and rsvg-convert (used by the
 # tool's tests to render its SVG).  As root it installs what is missing; as
 # anyone else it prints the apt-get line and fails, so that `make` stops
 # with a clear instruction instead of a CMake error later.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ libgtest-dev libcli11-dev libfmt-dev libfftw3-dev librsvg2-bin)
+packages=(cmake g++ pkg-config libgtest-dev libbenchmark-dev libcli11-dev libfmt-dev libfftw3-dev librsvg2-bin clang libclang-rt-dev)
 
 missing=()
 for package in "${packages[@]}"; do

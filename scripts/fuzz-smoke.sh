@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang in build-fuzz and runs each one for
+# a bounded time, starting from the committed corpus.  Fails on any finding
+# (a crash, a violated property, a leak, a timeout).
+#
+#   scripts/fuzz-smoke.sh            a few seconds per target (CI)
+#   FUZZ_SECONDS=300 FUZZ_JOBS=8 scripts/fuzz-smoke.sh    a longer local run
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds="${FUZZ_SECONDS:-10}"
+jobs="${FUZZ_JOBS:-1}"
+build="${FUZZ_BUILD:-build-fuzz}"
+
+cxx="${FUZZ_CXX:-}"
+if [ -z "$cxx" ]; then
+  for candidate in clang++ clang++-14; do
+    if command -v "$candidate" >/dev/null 2>&1; then cxx="$candidate"; break; fi
+  done
+fi
+if [ -z "$cxx" ]; then
+  echo "fuzz-smoke: no clang++ found (install clang and libclang-rt-dev)" >&2
+  exit 1
+fi
+
+# The compiler is fixed when the build directory is first configured.
+compiler=()
+[ -f "$build/CMakeCache.txt" ] || compiler=(-DCMAKE_CXX_COMPILER="$cxx")
+cmake -S . -B "$build" "${compiler[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIWELAK_FUZZ=ON \
+  -DNIWELAK_TESTS=OFF -DNIWELAK_BENCHMARKS=OFF -DNIWELAK_TOOL=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target fuzz_targets
+
+status=0
+for target in field_render_fuzz list_reader_fuzz format_control_fuzz; do
+  # New inputs go to a scratch directory; the committed corpus is only read.
+  scratch="$(mktemp -d)"
+  log="$scratch/log"
+  echo "== $target: ${seconds}s x ${jobs}"
+  if (cd "$scratch" && "$OLDPWD/$build/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -jobs="$jobs" -workers="$jobs" -print_final_stats=1 \
+        "$scratch" "$OLDPWD/fuzz/corpus/$target") >"$log" 2>&1; then
+    cat "$scratch"/fuzz-*.log "$log" 2>/dev/null | grep -E '^stat::number_of_executed_units' | \
+      awk -v t="$target" '{n += $2} END {print t ": " n " executions"}'
+  else
+    echo "$target: FINDING" >&2
+    cat "$scratch"/fuzz-*.log "$log" 2>/dev/null | grep -E -A30 'property violated|ERROR: ' | head -60 >&2 || true
+    ls "$scratch"/crash-* "$scratch"/leak-* "$scratch"/timeout-* 2>/dev/null >&2 || true
+    status=1
+    continue
+  fi
+  rm -rf "$scratch"
+done
+exit "$status"
