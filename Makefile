@@ -33,3 +33,11 @@ install: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Every fuzz target for a bounded time (FUZZ_SECONDS each, FUZZ_JOBS in
+# parallel), built with clang in its own directory.
+FUZZ_SECONDS ?= 120
+FUZZ_JOBS ?= $(JOBS)
+.PHONY: fuzz
+fuzz:
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) bash scripts/fuzz-smoke.sh

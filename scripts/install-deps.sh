@@ -4,8 +4,8 @@
 # fuzz targets), and for the companion tool CLI11 (command line),
 # fmt (number output), FFTW (road generator) and rsvg-convert (used by the
 # tool's tests to render its SVG).  As root it installs what is missing; as
-# anyone else it prints the apt-get line and fails, so that `make` stops
-# with a clear instruction instead of a CMake error later.
+# anyone else it prints the apt-get line and fails; `make` then says so and
+# builds what it can (the program needs none of these packages).
 set -euo pipefail
 
 packages=(cmake g++ pkg-config libgtest-dev libbenchmark-dev libcli11-dev libfmt-dev libfftw3-dev librsvg2-bin clang libclang-rt-dev)

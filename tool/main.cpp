@@ -1,15 +1,18 @@
 // niwelak-tool: reads the results file NIWZBIOR.WYN of the interactive
-// program and checks, summarises, exports or plots what it holds.
+// program and checks, summarises, exports or plots what it holds, and
+// generates seeded roads from the same road classes.
 #include <CLI/CLI.hpp>
 #include <fmt/core.h>
 
 #include <exception>
 
 #include "tool/commands/commands.h"
+#include "tool/commands/generate_arguments.h"
 
 int main(int argc, char** argv) {
   using namespace niwelak::tool;
-  CLI::App app{"Companion of NIWELAK: reads, checks, exports and plots its results file NIWZBIOR.WYN"};
+  CLI::App app{
+      "Companion of NIWELAK: reads, checks, exports and plots its results file NIWZBIOR.WYN, and generates roads"};
   app.require_subcommand(1);
 
   std::string path, format = "csv", output;
@@ -37,6 +40,9 @@ int main(int argc, char** argv) {
   plot->add_option("--block", block, "block number, from 1")->capture_default_str();
   plot->add_option("-o,--output", output, "output SVG file")->required();
 
+  GenerateArguments generateArguments;
+  CLI::App* generator = addGenerateCommand(app, generateArguments);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -49,6 +55,7 @@ int main(int argc, char** argv) {
     if (app.got_subcommand(check)) return runCheck(path);
     if (app.got_subcommand(exporter)) return runExport(path, block, format, doublePrecision, output);
     if (app.got_subcommand(plot)) return runPlot(path, block, output);
+    if (app.got_subcommand(generator)) return runGenerate(generateArguments);
   } catch (const std::exception& e) {
     fmt::print(stderr, "niwelak-tool: {}\n", e.what());
     return EXIT_BAD_INPUT;

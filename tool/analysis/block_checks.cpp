@@ -10,7 +10,9 @@
 #include "spectrum/road_classes.h"
 #include "spectrum/road_spectrum.h"
 #include "spectrum/tyre_filter.h"
+#include "tool/analysis/band_averaged_spectrum.h"
 #include "tool/analysis/block_profile.h"
+#include "tool/analysis/fast_periodogram.h"
 #include "tool/analysis/periodogram.h"
 
 namespace niwelak::tool {
@@ -290,6 +292,10 @@ CheckOutcome checkCatalogue(const ResultsBlock& b) {
   } else if (code >= ISO_FIRST_CODE && code <= ISO_LAST_CODE) {
     WE = ISO_WE;
     GWM0 = ISO_GWM0[static_cast<std::size_t>(code - ISO_FIRST_CODE)];
+  } else if (code == 0) {
+    // The generator writes code 0 for a road named by its ISO 8608 letter
+    // or by WE and GWM0 themselves: there is no catalogue entry to match.
+    return notApplicable(name, fmt::format("code 0 in line {}: WE and GWM0 were given directly", d.NRKOD.line));
   } else {
     return missing(name, fmt::format("code {} in line {} is in no catalogue", code, d.NRKOD.line));
   }
@@ -326,8 +332,10 @@ float heldDOMEGA(float H, int ND, const FieldValue& printed) {
   return best;
 }
 
+bool powerOfTwo(std::size_t n) { return n != 0 && (n & (n - 1)) == 0; }
+
 void checkSpectrum(const ResultsBlock& b, const std::vector<double>& z, BlockCheck& result) {
-  const std::string inside = "spectrum: periodogram = road PSD, line by line";
+  const std::string inside = "spectrum: periodogram = road PSD";
   const std::string outside = "spectrum: periodogram = 0 outside the band";
   if (!b.statistical) {
     result.checks.push_back(notApplicable(inside, "no statistical description (IST is not 0)"));
@@ -337,18 +345,26 @@ void checkSpectrum(const ResultsBlock& b, const std::vector<double>& z, BlockChe
   const StatisticalDescription& d = *b.statistical;
   std::string why;
   const bool filtered = b.IFILTR && b.IFILTR->known() && b.IFILTR->asInteger() == 1;
-  if (!allKnown({&b.H, &d.ND, &d.WE, &d.GWM0, &d.DOMEGA, &d.OMODD, &d.OMODG, &b.SLA}, why) ||
+  if (!allKnown({&b.H, &d.WE, &d.GWM0, &d.DOMEGA, &d.OMODD, &d.OMODG, &b.SLA}, why) ||
       (b.IFILTR && !allKnown({&*b.IFILTR}, why))) {
     result.checks.push_back(missing(inside, why));
     result.checks.push_back(missing(outside, why));
     return;
   }
   const std::size_t N = z.size();
-  const int ND = d.ND.asInteger();
+  // ND has five digits; longer generated roads print it as asterisks, and
+  // it is NSPL / 2 + 1 in any case.
+  const bool ndOverflows = d.ND.state == FieldState::Asterisks && N > 199998;
+  if (!ndOverflows && !allKnown({&d.ND}, why)) {
+    result.checks.push_back(missing(inside, why));
+    result.checks.push_back(missing(outside, why));
+    return;
+  }
+  const int ND = d.ND.known() ? d.ND.asInteger() : static_cast<int>(N / 2 + 1);
   const double WE = d.WE.value, GWM0 = d.GWM0.value, SLA = b.SLA.value;
   std::string problem;
-  if (N < 4 || N > MAX_PERIODOGRAM_POINTS || (N & (N - 1)) != 0 || static_cast<std::size_t>(ND - 1) * 2 != N) {
-    problem = fmt::format("needs NSPL = 2 (ND - 1), a power of two up to {}", MAX_PERIODOGRAM_POINTS);
+  if (N < 4 || N % 2 != 0 || static_cast<std::size_t>(ND - 1) * 2 != N) {
+    problem = "needs an even NSPL of at least 4, and NSPL = 2 (ND - 1)";
   } else if (!(b.H.value > 0) || !(WE > 0 && WE < 20) || !(GWM0 > 0 && GWM0 < 1) ||
              (filtered && !(SLA >= 0 && SLA * std::numbers::pi / b.H.value < 1e5))) {
     problem = "H, WE, GWM0 or SLA lies outside the range the program could have used";
@@ -367,28 +383,33 @@ void checkSpectrum(const ResultsBlock& b, const std::vector<double>& z, BlockChe
   computeRoadSpectrum(OMEGA.data(), GWM.data(), ND, DOMEGA, 0.0f, std::numeric_limits<float>::infinity(),
                       static_cast<float>(WE), static_cast<float>(GWM0));
 
-  const Periodogram p = profilePeriodogram(z, H);
-  double sumU = 0, maxU = 0, sumSquares = 0;
+  const Periodogram p = anyLengthPeriodogram(z, H);
+  double sumU = 0, maxU = 0, sumSquares = 0, sumAbs = 0;
   for (std::size_t i = 0; i < N; ++i) {
     sumU += b.profile[i].X.halfUnit;
     maxU = std::max(maxU, b.profile[i].X.halfUnit);
     sumSquares += z[i] * z[i];
+    sumAbs += std::fabs(z[i]);
   }
   const double rms = std::sqrt(sumSquares / static_cast<double>(N));
   // Amplitude of a line: the printing moves it by at most the mean half
   // unit, the program's transform by its relative error of the trace's rms.
   const double b_amp = sumU / static_cast<double>(N) + transformRelativeError(N) * (rms + maxU);
+  // Heights drawn in double and stored in single precision carry, besides
+  // the printing, one rounding each: the mean of both bounds a line.
+  const double randomNoise = (sumU + 2 * U * sumAbs) / static_cast<double>(N);
   const double scale = static_cast<double>(DOMEGA) / 2;
   const double bandSlackLow = d.OMODD.halfUnit + 4 * U * d.OMODD.value;
   const double bandSlackHigh = d.OMODG.halfUnit + 4 * U * d.OMODG.value;
   const float SLAlow = static_cast<float>(SLA - b.SLA.halfUnit), SLAhigh = static_cast<float>(SLA + b.SLA.halfUnit);
 
-  CheckOutcome in = named(inside);
+  CheckOutcome in = named(inside + ", line by line");
   Worst inWorst(in);
   CheckOutcome out = named(outside, "m^3/rad");
   Worst outWorst(out);
   int linesInside = 0;
   std::vector<SpectrumLine> lines;
+  std::vector<ModelLine> modelLines;  // surely inside the band, below the highest line
   for (int K = 1; K <= ND; ++K) {
     const std::size_t k = static_cast<std::size_t>(K - 1);
     const double omega = OMEGA[k];
@@ -423,17 +444,57 @@ void checkSpectrum(const ResultsBlock& b, const std::vector<double>& z, BlockChe
       const double bound = relative >= 0 ? (upper - model) / model : (model - lower) / model;
       inWorst.consider(std::fabs(relative), bound, fmt::format("K = {} (OMEGA = {:.6g} rad/m)", K, omega));
       lines.push_back({K, omega, periodogram, model, relative, bound});
+      // The highest line is real: its ratio has twice the spread of the
+      // others, and it is one line; the averages leave it out.
+      if (surelyInside && K < ND) {
+        modelLines.push_back({K, omega, periodogram, model, low, high, std::max((upper - model) / model,
+                                                                                 (model - lower) / model)});
+      }
     } else {
       outWorst.consider(periodogram, upper, fmt::format("K = {} (OMEGA = {:.6g} rad/m)", K, omega));
     }
   }
-  if (linesInside == 0) in = notApplicable(inside, "no line of the grid lies inside the band");
-  std::sort(lines.begin(), lines.end(), [](const SpectrumLine& x, const SpectrumLine& y) {
-    return std::fabs(x.relative) / x.bound > std::fabs(y.relative) / y.bound;
-  });
-  if (lines.size() > 5) lines.resize(5);
-  result.largestSpectrumDeviations = lines;
-  result.checks.push_back(in);
+  if (linesInside == 0) {
+    result.checks.push_back(notApplicable(inside, "no line of the grid lies inside the band"));
+    result.checks.push_back(out);
+    return;
+  }
+
+  // Which comparison fits the block is read from the lines themselves.
+  // The program gives every line the model's amplitude and only a phase
+  // of its own, so its periodogram is the model to rounding and passes
+  // line by line.  Random amplitudes give ratios periodogram / model that
+  // are exponential with mean 1: |ln ratio| < RANDOM_SCATTER has chance
+  // p = 0.073 per line, so their median stays below it with chance at most
+  // C(M, M/2) p^(M/2) < (4 p)^(M/2) = 0.29^(M/2) over M lines.  A block
+  // that fails line by line but whose lines mostly match is the program's
+  // with some lines wrong, and it keeps failing line by line.
+  const double scatter = lineScatter(modelLines);
+  std::string reason;
+  if (!powerOfTwo(N) || N > MAX_PERIODOGRAM_POINTS) {
+    reason = fmt::format("NSPL = {} is not a length the program transforms (a power of two up to {})", N,
+                         MAX_PERIODOGRAM_POINTS);
+  } else if (!in.holds() && scatter > RANDOM_SCATTER) {
+    reason = fmt::format("the lines scatter about the road PSD as random amplitudes do: median |ln(periodogram / "
+                         "PSD)| = {:.3g}, above {} (fixed amplitudes: at most 0.01)",
+                         scatter, RANDOM_SCATTER);
+  }
+  if (reason.empty()) {
+    result.spectrumComparison =
+        in.holds() ? "line by line, because every line carries the road PSD, as the program's fixed amplitudes do"
+                   : fmt::format("line by line, because most lines carry the road PSD as fixed amplitudes do (median "
+                                 "|ln(periodogram / PSD)| = {:.3g}), so the others are wrong",
+                                 scatter);
+    std::sort(lines.begin(), lines.end(), [](const SpectrumLine& x, const SpectrumLine& y) {
+      return std::fabs(x.relative) / x.bound > std::fabs(y.relative) / y.bound;
+    });
+    if (lines.size() > 5) lines.resize(5);
+    result.largestSpectrumDeviations = lines;
+    result.checks.push_back(in);
+  } else {
+    result.spectrumComparison = "band-averaged, because " + reason;
+    result.checks.push_back(compareBandAveraged(modelLines, randomNoise, scale, result.spectrumBands));
+  }
   result.checks.push_back(out);
 }
 

@@ -28,10 +28,23 @@ struct SpectrumLine {
   double omega = 0.0, periodogram = 0.0, model = 0.0, relative = 0.0, bound = 0.0;
 };
 
+// One band of the band-averaged comparison: the mean of periodogram / road
+// PSD over its lines must lie within [1 - allowedBelow, 1 + allowedAbove].
+struct SpectrumBand {
+  int firstK = 0, lastK = 0, lines = 0;
+  double omegaLow = 0.0, omegaHigh = 0.0;
+  double meanRatio = 0.0;
+  double allowedBelow = 0.0, allowedAbove = 0.0;
+  bool holds() const { return meanRatio >= 1 - allowedBelow && meanRatio <= 1 + allowedAbove; }
+};
+
 struct BlockCheck {
   int index = 0;
   std::vector<CheckOutcome> checks;
-  std::vector<SpectrumLine> largestSpectrumDeviations;  // largest deviation / bound first
+  // Which comparison of the periodogram with the road PSD was made, and why.
+  std::string spectrumComparison;
+  std::vector<SpectrumLine> largestSpectrumDeviations;  // line by line: largest deviation / bound first
+  std::vector<SpectrumBand> spectrumBands;              // band-averaged: every band, by frequency
   bool holds() const {
     for (const CheckOutcome& c : checks)
       if (!c.holds()) return false;

@@ -4,6 +4,7 @@
 
 #include "spectrum/road_classes.h"
 #include "tool/analysis/block_profile.h"
+#include "tool/analysis/fast_periodogram.h"
 #include "tool/analysis/periodogram.h"
 #include "tool/analysis/road_level.h"
 
@@ -60,12 +61,11 @@ std::string describeBlock(const ResultsBlock& b, int index) {
     s += "  ISO 8608     not fitted: " + why + "\n";
     return s;
   }
-  if (!b.H.known() || !(b.H.value > 0) || heights->size() % 2 != 0 || heights->size() < 4 ||
-      heights->size() > MAX_PERIODOGRAM_POINTS) {
+  if (!b.H.known() || !(b.H.value > 0) || heights->size() % 2 != 0 || heights->size() < 4) {
     s += "  ISO 8608     not fitted: the profile needs an even number of nodes and a positive step H\n";
     return s;
   }
-  const Periodogram p = profilePeriodogram(*heights, b.H.value);
+  const Periodogram p = anyLengthPeriodogram(*heights, b.H.value);
   const auto fit = fitRoadLevel(p, bandLower(b), bandUpper(b), filterHalfLength(b));
   if (!fit) {
     s += "  ISO 8608     not fitted: fewer than two lines of the periodogram inside the band\n";

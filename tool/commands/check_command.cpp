@@ -1,5 +1,6 @@
 #include <fmt/core.h>
 
+#include "tool/analysis/band_averaged_spectrum.h"
 #include "tool/analysis/block_checks.h"
 #include "tool/commands/commands.h"
 
@@ -21,6 +22,20 @@ void printBlock(const BlockCheck& c, const ResultsBlock& b) {
     } else {
       fmt::print("  {:<46} {:>19} {:>19}  {:<7} {}\n", o.name, withUnit(o.deviation, o.unit), withUnit(o.bound, o.unit),
                  o.holds() ? "ok" : "FAILS", o.where);
+    }
+  }
+  if (!c.spectrumComparison.empty()) fmt::print("  spectrum comparison: {}\n", c.spectrumComparison);
+  if (!c.spectrumBands.empty()) {
+    fmt::print("  mean of periodogram / road PSD in each band, and the range that sampling allows it\n");
+    fmt::print("  (a block drawn from this PSD leaves it in some band with probability at most {:g}):\n",
+               BAND_AVERAGE_RISK);
+    fmt::print("  {:>15} {:>6} {:>25} {:>10} {:>21}  {}\n", "K", "lines", "OMEGA [rad/m]", "mean", "allowed",
+               "result");
+    for (const SpectrumBand& band : c.spectrumBands) {
+      fmt::print("  {:>15} {:>6} {:>25} {:>10.4f} {:>21}  {}\n", fmt::format("{} to {}", band.firstK, band.lastK),
+                 band.lines, fmt::format("{:.6g} to {:.6g}", band.omegaLow, band.omegaHigh), band.meanRatio,
+                 fmt::format("{:.4f} to {:.4f}", 1 - band.allowedBelow, 1 + band.allowedAbove),
+                 band.holds() ? "ok" : "FAILS");
     }
   }
   if (!c.largestSpectrumDeviations.empty()) {

@@ -26,4 +26,7 @@ int runExport(const std::string& path, int block, const std::string& format, boo
               const std::string& output);
 int runPlot(const std::string& path, int block, const std::string& output);
 
+struct GenerateArguments;
+int runGenerate(const GenerateArguments& arguments);
+
 }  // namespace niwelak::tool
