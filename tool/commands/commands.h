@@ -1,7 +1,7 @@
 #pragma once
 // The subcommands of niwelak-tool.  Each returns the process exit code:
 // 0 success, 1 a check that does not hold, 2 a file that cannot be read or
-// an argument that does not fit it.
+// written, or an argument that does not fit it.
 #include <optional>
 #include <string>
 

@@ -1,0 +1,37 @@
+#pragma once
+// The options of `niwelak-tool generate` as typed, before they are turned
+// into the generator's options: several of them are only meaningful
+// together, and that is judged once all are known.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace niwelak::tool {
+
+struct GenerateArguments {
+  std::optional<int> code;            // --class
+  std::optional<std::string> letter;  // --iso8608
+  std::optional<double> we, gwm0;     // --we, --gwm0
+  double step = 0.1;
+  std::optional<double> length;
+  std::optional<std::uint64_t> points;
+  int tracks = 2;
+  double trackSpacing = 0.7;
+  std::string band = "0.1,100";
+  double tyre = 0.0;
+  double coherence = 0.2;
+  std::optional<std::uint64_t> seed;
+  std::uint64_t realizations = 1;
+  unsigned jobs = 0;  // 0: one per hardware thread
+  std::string format = "csv";
+  std::string output;  // empty: standard output
+};
+
+// Adds the subcommand and binds its options to `arguments`.
+CLI::App* addGenerateCommand(CLI::App& app, GenerateArguments& arguments);
+
+}  // namespace niwelak::tool
