@@ -55,7 +55,7 @@ std::size_t count(const std::string& text, const std::string& needle) {
 }
 
 // `value` as the program prints it in E15.7: 0.ddddddd, then the exponent.
-std::string fortranE(double value) {
+std::string asE15_7(double value) {
   int exponent = value == 0 ? 0 : static_cast<int>(std::floor(std::log10(std::fabs(value)))) + 1;
   double mantissa = value / std::pow(10.0, exponent);
   if (std::fabs(mantissa) >= 0.99999995) {
@@ -375,7 +375,7 @@ TEST_F(ProgramResults, CheckKeepsTheLineByLineComparison) {
   ASSERT_FALSE(file.error);
   const ProfileNode& node = file.blocks[0].profile[500];
   const std::string line = testing::lineOf(run_->results, node.line);
-  const std::string raised = line.substr(0, 16) + fortranE(node.X.value + 3e-4);
+  const std::string raised = line.substr(0, 16) + asE15_7(node.X.value + 3e-4);
   const std::string damaged = directory_ + "/damaged.wyn";
   testing::writeFile(damaged, testing::replaceLine(run_->results, node.line, raised));
   const ToolRun failed = runTool({"check", damaged});
