@@ -16,12 +16,7 @@
 namespace niwelak::e2e {
 namespace {
 
-using Answers = std::vector<std::string>;
 
-Answers operator+(Answers head, const Answers& tail) {
-  head.insert(head.end(), tail.begin(), tail.end());
-  return head;
-}
 
 // IST = 0, IFILTR = 0, confirmed.
 const Answers STATISTICAL = {"0", "0", "1"};

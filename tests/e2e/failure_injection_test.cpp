@@ -15,12 +15,7 @@
 namespace niwelak::e2e {
 namespace {
 
-using Answers = std::vector<std::string>;
 
-Options withoutMessages(Options o = {}) {
-  o.env["NIWELAK_MSG"] = "/nonexistent/niwelak.msg";
-  return o;
-}
 
 std::string reportAt(int statement, int error) {
   return "\r\nError at line " + std::to_string(statement) + " in NIWELAKA  Error number " + std::to_string(error) +

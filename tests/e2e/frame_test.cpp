@@ -15,11 +15,6 @@
 namespace niwelak::e2e {
 namespace {
 
-// Without a message file the reports carry no message line.
-Options withoutMessages(Options o = {}) {
-  o.env["NIWELAK_MSG"] = "/nonexistent/niwelak.msg";
-  return o;
-}
 
 std::string messageRecord(const std::string& number, const std::string& text) {
   std::string r = number + " " + text;

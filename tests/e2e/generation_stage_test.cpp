@@ -14,13 +14,7 @@
 namespace niwelak::e2e {
 namespace {
 
-using Answers = std::vector<std::string>;
 
-Options withoutMessages() {
-  Options o;
-  o.env["NIWELAK_MSG"] = "/nonexistent";
-  return o;
-}
 
 // The typical pass with the given answer to the listing question.
 Answers typicalWithListing(const std::string& answer) {

@@ -16,18 +16,8 @@
 namespace niwelak::e2e {
 namespace {
 
-using Answers = std::vector<std::string>;
 
-Options withoutMessages() {
-  Options o;
-  o.env["NIWELAK_MSG"] = "/nonexistent";
-  return o;
-}
 
-Answers operator+(Answers head, const Answers& tail) {
-  head.insert(head.end(), tail.begin(), tail.end());
-  return head;
-}
 
 // The typical pass with the decision "start again" in place of "finish".
 Answers typicalThenAgain() {

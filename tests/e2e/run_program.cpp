@@ -42,6 +42,16 @@ std::vector<std::string> buildEnvironment(const Options& options) {
 
 }  // namespace
 
+Answers operator+(Answers head, const Answers& tail) {
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
+
+Options withoutMessages(Options options) {
+  options.env["NIWELAK_MSG"] = "/nonexistent/niwelak.msg";
+  return options;
+}
+
 std::string answers(const std::vector<std::string>& lines) {
   std::string s;
   for (const auto& l : lines) s += l + "\r\n";

@@ -31,6 +31,13 @@ struct Options {
 // Inside a test body "Run" names the test's own method; say e2e::Run there.
 using Run = ProgramRun;
 
+using Answers = std::vector<std::string>;
+Answers operator+(Answers head, const Answers& tail);
+
+// The same options with the message file out of reach, so that reports
+// carry no message line.
+Options withoutMessages(Options options = {});
+
 // Answers are joined with CR LF, one per line, each ended by CR LF.
 std::string answers(const std::vector<std::string>& lines);
 

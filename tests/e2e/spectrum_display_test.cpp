@@ -14,13 +14,7 @@
 namespace niwelak::e2e {
 namespace {
 
-using Answers = std::vector<std::string>;
 
-Options withoutMessages() {
-  Options o;
-  o.env["NIWELAK_MSG"] = "/nonexistent";
-  return o;
-}
 
 const std::string DASHES_72(72, '-');
 const std::string OMEGA_HEAD = "Czestosc kolowa drogi  [rad/m] :";
