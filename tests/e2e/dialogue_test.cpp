@@ -16,8 +16,6 @@
 namespace niwelak::e2e {
 namespace {
 
-
-
 // IST = 0, IFILTR = 0, confirmed.
 const Answers STATISTICAL = {"0", "0", "1"};
 // ... band question answered 0: the parameter display follows.

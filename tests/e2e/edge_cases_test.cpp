@@ -12,9 +12,6 @@
 namespace niwelak::e2e {
 namespace {
 
-
-
-
 std::string reportAt(int statement, int error) {
   return "\r\nError at line " + std::to_string(statement) + " in NIWELAKA  Error number " + std::to_string(error) +
          "\r\n";

@@ -15,7 +15,6 @@
 namespace niwelak::e2e {
 namespace {
 
-
 std::string messageRecord(const std::string& number, const std::string& text) {
   std::string r = number + " " + text;
   r.resize(78, ' ');

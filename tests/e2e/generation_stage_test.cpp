@@ -14,8 +14,6 @@
 namespace niwelak::e2e {
 namespace {
 
-
-
 // The typical pass with the given answer to the listing question.
 Answers typicalWithListing(const std::string& answer) {
   Answers a = typicalPassAnswers();

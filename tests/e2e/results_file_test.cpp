@@ -16,9 +16,6 @@
 namespace niwelak::e2e {
 namespace {
 
-
-
-
 // The typical pass with the decision "start again" in place of "finish".
 Answers typicalThenAgain() {
   Answers a = typicalPassAnswers();

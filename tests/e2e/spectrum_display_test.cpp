@@ -14,8 +14,6 @@
 namespace niwelak::e2e {
 namespace {
 
-
-
 const std::string DASHES_72(72, '-');
 const std::string OMEGA_HEAD = "Czestosc kolowa drogi  [rad/m] :";
 const std::string GWM_HEAD = "Gestosc widmowa mocy nierownosci drogi  [m**3/rad] :";
