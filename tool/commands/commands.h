@@ -20,6 +20,10 @@ std::optional<ResultsFile> loadResults(const std::string& path);
 // The block numbered `block` (1-based), or nothing after a message.
 const ResultsBlock* selectBlock(const ResultsFile& file, int block, const std::string& path);
 
+// Writes `text` to the file `output` (standard output when it is empty or
+// "-"); the file appears only when complete.  Returns the exit code.
+int writeOutput(const std::string& output, const std::string& text);
+
 int runInfo(const std::string& path);
 int runCheck(const std::string& path);
 int runExport(const std::string& path, int block, const std::string& format, bool doublePrecision,

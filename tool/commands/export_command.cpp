@@ -1,7 +1,6 @@
 #include <fmt/core.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "tool/analysis/profile_export.h"
 #include "tool/commands/commands.h"
@@ -29,18 +28,7 @@ int runExport(const std::string& path, int block, const std::string& format, boo
                  describeState(u.state));
     }
   }
-  if (output.empty() || output == "-") {
-    fmt::print("{}", text);
-    return EXIT_OK;
-  }
-  std::ofstream out(output, std::ios::binary);
-  out << text;
-  out.close();
-  if (!out) {
-    fmt::print(stderr, "niwelak-tool: cannot write {}\n", output);
-    return EXIT_BAD_INPUT;
-  }
-  return EXIT_OK;
+  return writeOutput(output, text);
 }
 
 }  // namespace niwelak::tool

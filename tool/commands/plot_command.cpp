@@ -1,7 +1,6 @@
 #include <fmt/core.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "tool/analysis/svg_plot.h"
 #include "tool/commands/commands.h"
@@ -20,14 +19,7 @@ int runPlot(const std::string& path, int block, const std::string& output) {
     fmt::print(stderr, "niwelak-tool: {}: block {}: {}\n", path, block, e.what());
     return EXIT_BAD_INPUT;
   }
-  std::ofstream out(output, std::ios::binary);
-  out << svg;
-  out.close();
-  if (!out) {
-    fmt::print(stderr, "niwelak-tool: cannot write {}\n", output);
-    return EXIT_BAD_INPUT;
-  }
-  return EXIT_OK;
+  return writeOutput(output, svg);
 }
 
 }  // namespace niwelak::tool
