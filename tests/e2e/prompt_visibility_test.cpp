@@ -1,0 +1,58 @@
+// A user answers what is on the screen: every prompt must have reached the
+// console before the program waits for the answer to it.  The typical pass
+// is answered one question at a time, each answer typed only once its prompt
+// has arrived and the program sleeps in its read.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "e2e/live_program.h"
+#include "e2e/run_program.h"
+
+namespace niwelak::e2e {
+namespace {
+
+struct Question {
+  const char* promptEnd;  // the last words the prompt shows
+  std::size_t occurrence; // how often those words have appeared by then
+  const char* answer;
+};
+
+bool waitsForInput(const LiveProgram& program) {
+  for (int i = 0; i < 500; ++i) {
+    if (program.waitingForInput()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+TEST(PromptVisibility, EveryPromptArrivesBeforeItsRead) {
+  const Question pass[] = {
+      {"rzeczywistej drogi.", 1, "0"},
+      {"(wygladzanie : model MSS pneumatyka).", 1, "1"},
+      {"(1-Tak , 0-Nie)  - Wybierz !", 1, "1"},
+      {"SLA [m] :", 1, "0.1"},
+      {"(1-Tak , 0-Nie) - Wybierz !", 1, "1"},
+      {"( 1 - Tak , 0 - Nie )", 1, "0"},
+      {"(1-Tak , 0-Nie)   - Wybierz !", 1, "0"},
+      {"Wybierz (1 lub 2)", 1, "1"},
+      {"Wybierz Nr kodu typu drogi :   ", 1, "6"},
+      {"Wybierz opcje  !", 1, "0"},
+      {"- Wybierz opcje !", 1, "0"},
+      {"(1-Tak , 0-Nie)   - Wybierz !", 2, "0"},
+      {"Wybierz !!!", 1, "1"},
+  };
+  LiveProgram program;
+  for (const Question& q : pass) {
+    ASSERT_TRUE(program.readUntil(q.promptEnd, q.occurrence, 5000)) << q.promptEnd << "\n" << program.out();
+    ASSERT_TRUE(waitsForInput(program)) << q.promptEnd;
+    ASSERT_TRUE(program.type(answers({q.answer})));
+  }
+  EXPECT_EQ(program.wait(), 0);
+  EXPECT_NE(program.out().find("KONIEC OBLICZEN"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace niwelak::e2e
