@@ -1,0 +1,33 @@
+#pragma once
+// The tool's own CSV of road heights, as `generate` and `export` write it:
+// leading comment lines starting with '#', a header row `x_m,track1_m,...`
+// (or `x_m,z_m`), optionally preceded by a `realization` column, then one
+// row per point.  x must advance by one constant step.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace niwelak::tool {
+
+struct CsvTrack {
+  std::string column;        // header name, e.g. "track2_m"
+  int track = 0;             // 1-based column number among the height columns
+  int realization = 0;       // from the realization column, 0 when there is none
+  double x0 = 0.0;           // abscissa of the first point [m]
+  double step = 0.0;         // [m]
+  std::vector<double> heights;  // [m]
+};
+
+struct CsvRoads {
+  std::vector<CsvTrack> tracks;  // realization by realization, track by track
+  std::optional<std::string> error;  // "line N: what was expected"
+};
+
+// Whether a text looks like the tool's CSV rather than a results file: its
+// first line that is not a comment names the x column.
+bool looksLikeRoadCsv(std::string_view text);
+
+CsvRoads readRoadCsv(std::string_view text);
+
+}  // namespace niwelak::tool

@@ -1,0 +1,44 @@
+#pragma once
+// Any file the tool reads, as a list of road profiles: every block of a
+// results file (the program's own or one `generate` wrote in its layout),
+// or every track of every realization of the tool's CSV.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tool/results_reader/results_reader.h"
+
+namespace niwelak::tool {
+
+struct RoadProfile {
+  std::string name;          // how a report names it: "block 2", "realization 3, track2_m"
+  int block = 0;             // 1-based block of a results file; 0 for CSV
+  int track = 0;             // 1-based height column of a CSV; 0 for a block
+  int realization = 0;       // from a CSV's realization column; 0 when none
+  double x0 = 0.0;           // abscissa of the first height [m]
+  double step = 0.0;         // [m]
+  std::vector<double> heights;  // [m]
+};
+
+struct RoadInput {
+  enum class Kind { Results, Csv };
+  Kind kind = Kind::Results;
+  ResultsFile results;                // the blocks, when the file is a results file
+  std::vector<RoadProfile> profiles;  // those with a usable profile, in file order
+  std::vector<std::string> unusable;  // the others, each with the reason
+  // The file could not be read or is neither kind: "PATH: why" or
+  // "PATH:LINE: why".
+  std::optional<std::string> error;
+
+  // The block a profile came from, or null for CSV input.
+  const ResultsBlock* blockOf(const RoadProfile& p) const {
+    return p.block > 0 ? &results.blocks[static_cast<std::size_t>(p.block - 1)] : nullptr;
+  }
+};
+
+// `name` labels messages (the path as the user typed it).
+RoadInput readRoadInputText(std::string_view text, const std::string& name);
+RoadInput readRoadInput(const std::string& path);
+
+}  // namespace niwelak::tool
