@@ -63,6 +63,7 @@ CLI::App* addGenerateCommand(CLI::App& app, GenerateArguments& a) {
   g->add_option("--format", a.format, "wyn, csv or crg")
       ->check(CLI::IsMember({"wyn", "csv", "crg"}))
       ->capture_default_str();
+  g->add_flag("--double", a.doublePrecision, "crg with 20-character reals (LDFI) instead of 10 (LRFI)");
   g->add_option("-o,--output", a.output, "output file (default: standard output)");
   return g;
 }

@@ -73,8 +73,11 @@ int runGenerate(const GenerateArguments& a) {
   o.coherence = a.coherence;
   o.realizations = a.realizations;
   o.jobs = a.jobs;
-  const auto format = generate::parseOutputFormat(a.format);
-  if (!format) return refuse(fmt::format("unknown format '{}'", a.format));
+  const auto format = generate::parseOutputFormat(a.format, a.doublePrecision);
+  if (!format) {
+    return refuse(a.doublePrecision ? fmt::format("--double applies to --format crg, not to {}", a.format)
+                                    : fmt::format("unknown format '{}'", a.format));
+  }
 
   o.seed = a.seed ? *a.seed : generate::drawSeed();
 

@@ -17,7 +17,9 @@ std::unique_ptr<RealizationSink> makeWriter(OutputFormat format, std::FILE* out,
     case OutputFormat::Csv:
       return std::make_unique<CsvRoadWriter>(out, plan);
     case OutputFormat::Crg:
-      return std::make_unique<CrgRoadWriter>(out, plan);
+      return std::make_unique<CrgRoadWriter>(out, plan, CrgPrecision::Single);
+    case OutputFormat::CrgDouble:
+      return std::make_unique<CrgRoadWriter>(out, plan, CrgPrecision::Double);
     case OutputFormat::Wyn:
       return std::make_unique<WynRoadWriter>(out, plan);
   }
@@ -42,16 +44,18 @@ std::optional<GenerationPlan> prepare(const GenerateOptions& options, OutputForm
 
 }  // namespace
 
-std::optional<OutputFormat> parseOutputFormat(std::string_view name) {
+std::optional<OutputFormat> parseOutputFormat(std::string_view name, bool doublePrecision) {
+  if (name == "crg") return doublePrecision ? OutputFormat::CrgDouble : OutputFormat::Crg;
+  if (doublePrecision) return std::nullopt;
   if (name == "wyn") return OutputFormat::Wyn;
   if (name == "csv") return OutputFormat::Csv;
-  if (name == "crg") return OutputFormat::Crg;
   return std::nullopt;
 }
 
 std::string formatRestrictions(OutputFormat format, const GenerationPlan& plan) {
   switch (format) {
     case OutputFormat::Crg:
+    case OutputFormat::CrgDouble:
       return crgRestrictions(plan);
     case OutputFormat::Wyn:
       return wynRestrictions(plan);

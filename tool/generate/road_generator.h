@@ -14,9 +14,13 @@
 
 namespace niwelak::generate {
 
-enum class OutputFormat { Wyn, Csv, Crg };
+// Crg writes OpenCRG text with 10-character reals (LRFI), CrgDouble with
+// 20-character ones (LDFI).
+enum class OutputFormat { Wyn, Csv, Crg, CrgDouble };
 
-std::optional<OutputFormat> parseOutputFormat(std::string_view name);
+// "wyn", "csv" or "crg"; `doublePrecision` asks for CrgDouble and fits
+// "crg" only.
+std::optional<OutputFormat> parseOutputFormat(std::string_view name, bool doublePrecision = false);
 
 struct GenerateOutcome {
   enum class Status {
