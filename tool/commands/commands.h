@@ -20,8 +20,9 @@ std::optional<ResultsFile> loadResults(const std::string& path);
 // The block numbered `block` (1-based), or nothing after a message.
 const ResultsBlock* selectBlock(const ResultsFile& file, int block, const std::string& path);
 
-// Writes `text` to the file `output` (standard output when it is empty or
-// "-"); the file appears only when complete.  Returns the exit code.
+// Writes `text` to `output` as OutputFile opens it (standard output when it
+// is empty or "-"; a regular file is replaced only when the text is
+// complete).  Returns the exit code.
 int writeOutput(const std::string& output, const std::string& text);
 
 int runInfo(const std::string& path);

@@ -97,8 +97,7 @@ int runGenerate(const GenerateArguments& a) {
   {
     ProgressMeter meter(stderr, "generating");
     const auto progress = [&meter](std::uint64_t done, std::uint64_t total) { meter.update(done, total); };
-    outcome = a.output.empty() ? generate::generateRoads(o, *format, stdout, progress)
-                               : generate::generateRoads(o, *format, std::filesystem::path(a.output), progress);
+    outcome = generate::generateRoads(o, *format, a.output, progress);
   }
   switch (outcome.status) {
     case GenerateOutcome::Status::Done:
@@ -106,8 +105,7 @@ int runGenerate(const GenerateArguments& a) {
     case GenerateOutcome::Status::InvalidOptions:
       return refuse(outcome.message);
     case GenerateOutcome::Status::Failed:
-      fmt::print(stderr, "niwelak-tool generate: {}{}\n", outcome.message,
-                 a.output.empty() ? "" : "; nothing was written to " + a.output);
+      fmt::print(stderr, "niwelak-tool generate: {}\n", outcome.message);
       return EXIT_BAD_INPUT;
   }
   return EXIT_BAD_INPUT;

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "tool/generate/atomic_output_file.h"
 #include "tool/generate/crg_road_writer.h"
 #include "tool/generate/csv_road_writer.h"
+#include "tool/generate/output_file.h"
 #include "tool/generate/wyn_road_writer.h"
 
 namespace niwelak::generate {
@@ -85,30 +85,29 @@ GenerateOutcome generateRoads(const GenerateOptions& options, OutputFormat forma
   return outcome;
 }
 
-GenerateOutcome generateRoads(const GenerateOptions& options, OutputFormat format,
-                              const std::filesystem::path& output, const ProgressCallback& progress) {
+GenerateOutcome generateRoads(const GenerateOptions& options, OutputFormat format, const std::string& output,
+                              const ProgressCallback& progress) {
   GenerateOutcome outcome;
   const std::optional<GenerationPlan> plan = prepare(options, format, outcome);
   if (!plan) {
     return outcome;
   }
-  AtomicOutputFile file(output);
+  OutputFile file(output);
   if (file.stream() == nullptr) {
     outcome.status = Status::Failed;
     outcome.message = file.error();
     return outcome;
   }
   const std::unique_ptr<RealizationSink> writer = makeWriter(format, file.stream(), *plan);
-  if (std::string error = runBatch(*plan, *writer, progress); !error.empty()) {
-    outcome.status = Status::Failed;
-    outcome.message = error;
-    return outcome;  // the temporary file goes with `file`
+  std::string error = runBatch(*plan, *writer, progress);
+  if (error.empty()) {
+    error = file.commit();
   }
-  if (std::string error = file.commit(); !error.empty()) {
+  if (!error.empty()) {
     outcome.status = Status::Failed;
-    outcome.message = error;
+    outcome.message = error + "; " + file.unfinishedNote();
   }
-  return outcome;
+  return outcome;  // an unfinished temporary file goes with `file`
 }
 
 }  // namespace niwelak::generate

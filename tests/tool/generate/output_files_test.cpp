@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "collected_roads.h"
-#include "tool/generate/atomic_output_file.h"
+#include "tool/generate/output_file.h"
 #include "tool/generate/road_class_selection.h"
 #include "tool/generate/road_generator.h"
 
@@ -104,7 +104,7 @@ TEST_F(OutputFiles, UnfinishedOutputLeavesNothingBehind) {
   const auto path = dir_ / "road.csv";
   std::ofstream(path) << "keep me\n";
   {
-    AtomicOutputFile file(path);
+    OutputFile file(path);
     ASSERT_NE(file.stream(), nullptr) << file.error();
     std::fputs("half a road\n", file.stream());
     EXPECT_EQ(entries(), 2u);  // the temporary file beside the target
@@ -116,7 +116,7 @@ TEST_F(OutputFiles, UnfinishedOutputLeavesNothingBehind) {
 TEST_F(OutputFiles, CommitReplacesTheTargetAndRemovesTheTemporary) {
   const auto path = dir_ / "road.csv";
   std::ofstream(path) << "old\n";
-  AtomicOutputFile file(path);
+  OutputFile file(path);
   ASSERT_NE(file.stream(), nullptr);
   std::fputs("new\n", file.stream());
   EXPECT_EQ(file.commit(), "");
@@ -125,7 +125,7 @@ TEST_F(OutputFiles, CommitReplacesTheTargetAndRemovesTheTemporary) {
 }
 
 TEST_F(OutputFiles, AMissingDirectoryIsAnErrorNotACrash) {
-  const GenerateOutcome outcome = generateRoads(road(2), OutputFormat::Csv, dir_ / "no" / "such" / "road.csv");
+  const GenerateOutcome outcome = generateRoads(road(2), OutputFormat::Csv, (dir_ / "no" / "such" / "road.csv").string());
   EXPECT_EQ(outcome.status, GenerateOutcome::Status::Failed);
   EXPECT_NE(outcome.message.find("road.csv"), std::string::npos) << outcome.message;
   EXPECT_EQ(entries(), 0u);
