@@ -68,7 +68,8 @@ std::string profileCrg(const ResultsBlock& b, int index, bool doublePrecision, c
   }
   comment.push_back("The results file holds this one trace only, but OpenCRG needs");
   comment.push_back("at least two long sections across the road. Long section 2,");
-  comment.push_back(fmt::format("DEY = {} m to the left, is therefore all missing values:", crgFigure(surface.vIncrement)));
+  comment.push_back(
+      fmt::format("DEY = {} m to the left, is therefore all missing values:", crgFigure(surface.vIncrement)));
   comment.push_back("no height is made up for it. Readers that fill missing values");
   comment.push_back("repeat long section 1 there. Missing values in long section 1");
   comment.push_back("stand for heights the results file printed as asterisks.");

@@ -125,7 +125,8 @@ TEST_F(OutputFiles, CommitReplacesTheTargetAndRemovesTheTemporary) {
 }
 
 TEST_F(OutputFiles, AMissingDirectoryIsAnErrorNotACrash) {
-  const GenerateOutcome outcome = generateRoads(road(2), OutputFormat::Csv, (dir_ / "no" / "such" / "road.csv").string());
+  const GenerateOutcome outcome =
+      generateRoads(road(2), OutputFormat::Csv, (dir_ / "no" / "such" / "road.csv").string());
   EXPECT_EQ(outcome.status, GenerateOutcome::Status::Failed);
   EXPECT_NE(outcome.message.find("road.csv"), std::string::npos) << outcome.message;
   EXPECT_EQ(entries(), 0u);
