@@ -5,6 +5,7 @@
 #include <fmt/core.h>
 
 #include <exception>
+#include <string>
 
 #include "tool/commands/commands.h"
 #include "tool/commands/generate_arguments.h"
@@ -33,12 +34,13 @@ int main(int argc, char** argv) {
       ->check(CLI::IsMember({"csv", "crg"}))
       ->capture_default_str();
   exporter->add_flag("--double", doublePrecision, "OpenCRG with 20-character reals (LDFI) instead of 10 (LRFI)");
-  exporter->add_option("-o,--output", output, "output file (default: standard output)");
+  exporter->add_option("-o,--output", output,
+                       std::string("output file (default: standard output); ") + OUTPUT_PATH_RULES);
 
   CLI::App* plot = app.add_subcommand("plot", "draw the profile and its spectrum of one block as SVG");
   plot->add_option("FILE", path, "results file")->required();
   plot->add_option("--block", block, "block number, from 1")->capture_default_str();
-  plot->add_option("-o,--output", output, "output SVG file")->required();
+  plot->add_option("-o,--output", output, std::string("output SVG file; ") + OUTPUT_PATH_RULES)->required();
 
   GenerateArguments generateArguments;
   CLI::App* generator = addGenerateCommand(app, generateArguments);

@@ -241,6 +241,7 @@ TEST_F(GenerateCommand, ImpossibleOptionsExitWithTwoAndLeaveNoFile) {
       {{"--class", "4", "--seed", "-1"}, "whole number"},
       {{"--class", "4", "--seed", "18446744073709551616"}, "whole number"},
       {{"--class", "4", "--format", "xls"}, "xls"},
+      {{"--class", "4", "--double"}, "--double applies to --format crg"},
       {{"--class", "20"}, "no road class code 20"},
       {{"--class", "30"}, "no road class code 30"},
       {{"--iso8608", "J"}, "A to H"},

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "crg_file.h"
 #include "e2e/run_program.h"
 #include "run_tool.h"
 #include "tool/results_reader/results_reader.h"
@@ -132,14 +133,17 @@ TEST_F(RoundTrip, CsvParsesBackToTheProfile) {
 
 // The record rules of OpenCRG text files: header records of at most 72
 // characters in the blocks $CT, $ROAD_CRG and $KD_Definition, each ended by
-// "$", then "$$$$" and data records of at most 80 characters made of
+// "$", then a line of "$" and data records of at most 80 characters made of
 // fixed-width reals, one cross section per record here.
 void expectCrgRecords(const std::string& text, const ResultsBlock& block, int width) {
   std::istringstream in(text);
   std::vector<std::string> header;
   std::string line;
-  while (std::getline(in, line) && line != "$$$$") header.push_back(line);
-  ASSERT_EQ(line, "$$$$") << "no separator";
+  const auto separator = [](const std::string& l) {
+    return l.size() >= 4 && l.find_first_not_of('$') == std::string::npos;
+  };
+  while (std::getline(in, line) && !separator(line)) header.push_back(line);
+  ASSERT_TRUE(separator(line)) << "no separator";
   for (const std::string& h : header) EXPECT_LE(h.size(), 72u) << h;
   ASSERT_FALSE(header.empty());
   EXPECT_EQ(header.front(), "$CT");
@@ -149,19 +153,20 @@ void expectCrgRecords(const std::string& text, const ResultsBlock& block, int wi
   ASSERT_LT(kd, static_cast<long>(header.size()));
   EXPECT_EQ(header[static_cast<std::size_t>(road - 1)], "$");
   EXPECT_EQ(header.back(), "$");
-  double increment = 0;
-  bool lateral = false;
   for (long i = road + 1; i < kd - 1; ++i) {
-    const std::string& h = header[static_cast<std::size_t>(i)];
-    const std::size_t eq = h.find('=');
-    ASSERT_NE(eq, std::string::npos) << h;
-    std::string key = h.substr(0, eq);
-    key.erase(key.find_last_not_of(' ') + 1);
-    if (key == "REFERENCE_LINE_INCREMENT") increment = std::stod(h.substr(eq + 1));
-    if (key == "LONG_SECTION_V_INCREMENT") lateral = true;
+    EXPECT_NE(header[static_cast<std::size_t>(i)].find('='), std::string::npos) << header[static_cast<std::size_t>(i)];
   }
-  EXPECT_DOUBLE_EQ(increment, block.H.value);
-  EXPECT_TRUE(lateral);
+  // The step and the trace distance typed (0.1 m, 0.7 m), not their
+  // single-precision tails; long section 1 on the reference line and the
+  // section of missing values DEY to its left.
+  const niwelak::testing::CrgFile crg = niwelak::testing::parseCrg(text);
+  EXPECT_EQ(crg.keys.at("REFERENCE_LINE_INCREMENT"), "0.1");
+  EXPECT_EQ(crg.keys.at("LONG_SECTION_V_INCREMENT"), "0.7");
+  EXPECT_EQ(crg.sectionV(0), 0.0);
+  EXPECT_EQ(crg.sectionV(1), 0.7);
+  EXPECT_EQ(crg.number("LONG_SECTION_V_RIGHT"), crg.sectionV(0));
+  EXPECT_EQ(crg.number("LONG_SECTION_V_LEFT"), crg.sectionV(1));
+  niwelak::testing::expectCompleteReferenceLine(crg, block.profile.size(), 0.1);
   EXPECT_EQ(header[static_cast<std::size_t>(kd + 1)], width == 10 ? "#:LRFI" : "#:LDFI");
   EXPECT_EQ(header[static_cast<std::size_t>(kd + 2)], "D:long section 1,m");
   EXPECT_EQ(header[static_cast<std::size_t>(kd + 3)], "D:long section 2,m");
@@ -174,7 +179,7 @@ void expectCrgRecords(const std::string& text, const ResultsBlock& block, int wi
     const double z = std::stod(line.substr(0, static_cast<std::size_t>(width)));
     // Ten characters keep seven decimals; twenty keep every printed digit.
     EXPECT_NEAR(z, block.profile[i].X.value, width == 10 ? 0.5e-7 * (1 + 1e-9) : 1e-15) << line;
-    EXPECT_EQ(line.substr(static_cast<std::size_t>(width), 10), " *missing*");
+    EXPECT_NE(line.find("*missing*", static_cast<std::size_t>(width)), std::string::npos) << line;
     ++i;
   }
   EXPECT_EQ(i, block.profile.size());

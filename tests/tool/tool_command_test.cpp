@@ -45,6 +45,15 @@ TEST(ToolCommands, InfoListsFieldsWithoutANumber) {
   EXPECT_NE(run.out.find("line 128, column 10: ALX is asterisks"), std::string::npos);
 }
 
+// Replacing a file is no surprise: every subcommand that writes one says so.
+TEST(ToolCommands, HelpSaysExistingFilesAreReplaced) {
+  for (const char* command : {"export", "plot", "generate"}) {
+    const auto run = runTool({command, "--help"});
+    EXPECT_EQ(run.exitCode, 0) << command;
+    EXPECT_NE(run.out.find("existing regular file is replaced"), std::string::npos) << command << run.out;
+  }
+}
+
 TEST(ToolCommands, ExportWritesMissingHeightsAsNaN) {
   const auto run = runTool({"export", fixturePath("two_blocks.wyn"), "--block", "2"});
   EXPECT_EQ(run.exitCode, 0) << run.err;

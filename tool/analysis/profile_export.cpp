@@ -7,27 +7,26 @@
 #include <vector>
 
 #include "tool/analysis/block_summary.h"
+#include "tool/generate/crg_text.h"
 
 namespace niwelak::tool {
 namespace {
 
+using generate::crgFigure;
+
 std::string csvNumber(const FieldValue& f) { return f.known() ? fmt::format("{}", f.value) : "NaN"; }
 
-// A real in exactly `width` characters, with as many decimals as fit; the
-// OpenCRG readers take any fixed-point or exponent form.
-std::string crgReal(double value, int width) {
-  for (int decimals = width - 3; decimals >= 1; --decimals) {
-    const std::string s = fmt::format("{:{}.{}f}", value, width, decimals);
-    if (static_cast<int>(s.size()) == width) return s;
-  }
-  return fmt::format("{:{}.{}e}", value, width, width - 8);
+// The program holds its numbers in single precision and prints some with
+// more digits than that carries (0.10000000100 for the 0.1 typed): the
+// fewest digits that give back the same single-precision number are what
+// the user gave.
+double asTyped(const FieldValue& f) {
+  const auto single = static_cast<float>(f.value);
+  if (!std::isfinite(single) || (single == 0.0f) != (f.value == 0.0)) return f.value;  // not from a float
+  return std::stod(fmt::format("{}", single));
 }
 
-std::string crgMissing(int width) {
-  std::string s = " *missing*";
-  s.resize(static_cast<std::size_t>(width), '*');
-  return s;
-}
+std::string typed(const FieldValue& f) { return f.known() ? fmt::format("{}", asTyped(f)) : shown(f); }
 
 }  // namespace
 
@@ -42,51 +41,44 @@ std::string profileCrg(const ResultsBlock& b, int index, bool doublePrecision, c
   if (!b.DEY.known() || !(b.DEY.value > 0)) {
     throw std::invalid_argument("the trace distance DEY of the block is not a positive number");
   }
-  const int width = doublePrecision ? 20 : 10;
-  std::vector<std::string> header;
-  header.push_back("$CT");
-  header.push_back(fmt::format("Road profile of block {} of {},", index, source.substr(0, 30)));
-  header.push_back("exported by niwelak-tool.");
-  header.push_back("Long section 1 is the generated trace:");
-  header.push_back(fmt::format("{} points, {} m apart.", b.profile.size(), shown(b.H)));
+  const generate::CrgPrecision precision =
+      doublePrecision ? generate::CrgPrecision::Double : generate::CrgPrecision::Single;
+  const int width = generate::crgFieldWidth(precision);
+  generate::CrgSurface surface;
+  surface.crossSections = b.profile.size();
+  surface.startU = b.X1.known() ? asTyped(b.X1) : 0.0;
+  surface.increment = asTyped(b.H);
+  surface.longSections = 2;
+  surface.vRight = 0.0;
+  surface.vIncrement = asTyped(b.DEY);
+  surface.precision = precision;
+
+  std::vector<std::string> comment;
+  comment.push_back(fmt::format("Road profile of block {} of {},", index, source.substr(0, 30)));
+  comment.push_back("exported by niwelak-tool.");
+  comment.push_back("Long section 1 is the generated trace:");
+  comment.push_back(fmt::format("{} points, {} m apart.", b.profile.size(), crgFigure(surface.increment)));
   if (b.statistical) {
     const StatisticalDescription& d = *b.statistical;
-    header.push_back(fmt::format("Road code {}, WE = {}, GWM0 = {} m**3/rad.", shown(d.NRKOD), shown(d.WE),
-                                 shown(d.GWM0)));
+    comment.push_back(fmt::format("Road code {}, WE = {}, GWM0 = {} m**3/rad.", shown(d.NRKOD), typed(d.WE),
+                                  typed(d.GWM0)));
   }
   if (b.IFILTR && b.IFILTR->known() && b.IFILTR->asInteger() == 1) {
-    header.push_back(fmt::format("Smoothed by the tyre filter, SLA = {} m.", shown(b.SLA)));
+    comment.push_back(fmt::format("Smoothed by the tyre filter, SLA = {} m.", typed(b.SLA)));
   }
-  header.push_back("The results file holds this one trace only, but OpenCRG needs");
-  header.push_back("at least two long sections across the road. Long section 2,");
-  header.push_back(fmt::format("DEY = {} m to the left, is therefore all missing values:", shown(b.DEY)));
-  header.push_back("no height is made up for it. Readers that fill missing values");
-  header.push_back("repeat long section 1 there. Missing values in long section 1");
-  header.push_back("stand for heights the results file printed as asterisks.");
-  header.push_back("$");
-  header.push_back("$ROAD_CRG");
-  header.push_back(fmt::format("REFERENCE_LINE_START_U   = {}", b.X1.known() ? shown(b.X1) : "0.0"));
-  header.push_back(fmt::format("REFERENCE_LINE_INCREMENT = {}", shown(b.H)));
-  header.push_back("LONG_SECTION_V_RIGHT     = 0.0");
-  header.push_back(fmt::format("LONG_SECTION_V_LEFT      = {}", shown(b.DEY)));
-  header.push_back(fmt::format("LONG_SECTION_V_INCREMENT = {}", shown(b.DEY)));
-  header.push_back("$");
-  header.push_back("$KD_Definition");
-  header.push_back(doublePrecision ? "#:LDFI" : "#:LRFI");
-  header.push_back("D:long section 1,m");
-  header.push_back("D:long section 2,m");
-  header.push_back("$");
-  header.push_back("$$$$");
+  comment.push_back("The results file holds this one trace only, but OpenCRG needs");
+  comment.push_back("at least two long sections across the road. Long section 2,");
+  comment.push_back(
+      fmt::format("DEY = {} m to the left, is therefore all missing values:", crgFigure(surface.vIncrement)));
+  comment.push_back("no height is made up for it. Readers that fill missing values");
+  comment.push_back("repeat long section 1 there. Missing values in long section 1");
+  comment.push_back("stand for heights the results file printed as asterisks.");
 
-  std::string out;
-  for (std::string line : header) {
-    // Header records hold at most 72 characters.
-    if (line.size() > 72) line.resize(72);
-    out += line + "\n";
-  }
+  std::string out = generate::crgHeader(comment, surface);
+  const std::string missing = generate::crgMissing(width);
   for (const ProfileNode& p : b.profile) {
-    out += p.X.known() ? crgReal(p.X.value, width) : crgMissing(width);
-    out += crgMissing(width);
+    out += p.X.known() ? generate::crgReal(p.X.value, width) : missing;
+    out += missing;
     out += "\n";
   }
   return out;

@@ -16,8 +16,10 @@ std::string profileCsv(const ResultsBlock& b);
 // when `doublePrecision`.  The file holds two long sections: the profile and,
 // DEY to its left, a section of missing values, because OpenCRG readers
 // refuse a road of a single long section and the results file holds one
-// trace only.  Throws std::invalid_argument when H or DEY is not a positive
-// number in the file.
+// trace only.  The step and the distances stand in the header in the fewest
+// digits that give back the program's single-precision numbers (0.1, not
+// 0.100000001).  Throws std::invalid_argument when H or DEY is not a
+// positive number in the file.
 std::string profileCrg(const ResultsBlock& b, int index, bool doublePrecision, const std::string& source);
 
 }  // namespace niwelak::tool

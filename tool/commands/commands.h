@@ -13,6 +13,11 @@ inline constexpr int EXIT_OK = 0;
 inline constexpr int EXIT_CHECK_FAILED = 1;
 inline constexpr int EXIT_BAD_INPUT = 2;
 
+// How every -o option treats its path, for the help texts.
+inline constexpr const char* OUTPUT_PATH_RULES =
+    "an existing regular file is replaced once the output is complete, a symbolic link is followed to the file "
+    "it leads to, a device, FIFO or socket is written as it stands; - is standard output";
+
 // Reads `path`; on failure writes "niwelak-tool: PATH:LINE: message" to
 // standard error and returns nothing.
 std::optional<ResultsFile> loadResults(const std::string& path);
@@ -20,8 +25,9 @@ std::optional<ResultsFile> loadResults(const std::string& path);
 // The block numbered `block` (1-based), or nothing after a message.
 const ResultsBlock* selectBlock(const ResultsFile& file, int block, const std::string& path);
 
-// Writes `text` to the file `output` (standard output when it is empty or
-// "-"); the file appears only when complete.  Returns the exit code.
+// Writes `text` to `output` as OutputFile opens it (standard output when it
+// is empty or "-"; a regular file is replaced only when the text is
+// complete).  Returns the exit code.
 int writeOutput(const std::string& output, const std::string& text);
 
 int runInfo(const std::string& path);

@@ -4,6 +4,9 @@
 
 #include <charconv>
 #include <cstdint>
+#include <string>
+
+#include "tool/commands/commands.h"
 
 namespace niwelak::tool {
 namespace {
@@ -63,7 +66,8 @@ CLI::App* addGenerateCommand(CLI::App& app, GenerateArguments& a) {
   g->add_option("--format", a.format, "wyn, csv or crg")
       ->check(CLI::IsMember({"wyn", "csv", "crg"}))
       ->capture_default_str();
-  g->add_option("-o,--output", a.output, "output file (default: standard output)");
+  g->add_flag("--double", a.doublePrecision, "crg with 20-character reals (LDFI) instead of 10 (LRFI)");
+  g->add_option("-o,--output", a.output, std::string("output file (default: standard output); ") + OUTPUT_PATH_RULES);
   return g;
 }
 

@@ -28,6 +28,7 @@ struct GenerateArguments {
   std::uint64_t realizations = 1;
   unsigned jobs = 0;  // 0: one per hardware thread
   std::string format = "csv";
+  bool doublePrecision = false;  // --double: crg with 20-character reals
   std::string output;  // empty: standard output
 };
 

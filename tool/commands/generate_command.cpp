@@ -73,8 +73,11 @@ int runGenerate(const GenerateArguments& a) {
   o.coherence = a.coherence;
   o.realizations = a.realizations;
   o.jobs = a.jobs;
-  const auto format = generate::parseOutputFormat(a.format);
-  if (!format) return refuse(fmt::format("unknown format '{}'", a.format));
+  const auto format = generate::parseOutputFormat(a.format, a.doublePrecision);
+  if (!format) {
+    return refuse(a.doublePrecision ? fmt::format("--double applies to --format crg, not to {}", a.format)
+                                    : fmt::format("unknown format '{}'", a.format));
+  }
 
   o.seed = a.seed ? *a.seed : generate::drawSeed();
 
@@ -94,8 +97,7 @@ int runGenerate(const GenerateArguments& a) {
   {
     ProgressMeter meter(stderr, "generating");
     const auto progress = [&meter](std::uint64_t done, std::uint64_t total) { meter.update(done, total); };
-    outcome = a.output.empty() ? generate::generateRoads(o, *format, stdout, progress)
-                               : generate::generateRoads(o, *format, std::filesystem::path(a.output), progress);
+    outcome = generate::generateRoads(o, *format, a.output, progress);
   }
   switch (outcome.status) {
     case GenerateOutcome::Status::Done:
@@ -103,8 +105,7 @@ int runGenerate(const GenerateArguments& a) {
     case GenerateOutcome::Status::InvalidOptions:
       return refuse(outcome.message);
     case GenerateOutcome::Status::Failed:
-      fmt::print(stderr, "niwelak-tool generate: {}{}\n", outcome.message,
-                 a.output.empty() ? "" : "; nothing was written to " + a.output);
+      fmt::print(stderr, "niwelak-tool generate: {}\n", outcome.message);
       return EXIT_BAD_INPUT;
   }
   return EXIT_BAD_INPUT;

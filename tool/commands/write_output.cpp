@@ -1,27 +1,30 @@
-// Every subcommand that writes a text hands it over here, so a file named on
-// the command line appears only when it is complete.
+// Every subcommand that writes a text hands it over here, so that every
+// output path is treated alike (see output_file.h).
 #include <fmt/core.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "tool/commands/commands.h"
-#include "tool/generate/atomic_output_file.h"
+#include "tool/generate/output_file.h"
 
 namespace niwelak::tool {
 
 int writeOutput(const std::string& output, const std::string& text) {
-  if (output.empty() || output == "-") {
-    fmt::print("{}", text);
-    return EXIT_OK;
-  }
-  generate::AtomicOutputFile file(output);
+  generate::OutputFile file(output);
   if (file.stream() == nullptr) {
-    fmt::print(stderr, "niwelak-tool: cannot write {}: {}\n", output, file.error());
+    fmt::print(stderr, "niwelak-tool: {}\n", file.error());
     return EXIT_BAD_INPUT;
   }
-  std::fwrite(text.data(), 1, text.size(), file.stream());
-  if (const std::string failure = file.commit(); !failure.empty()) {
-    fmt::print(stderr, "niwelak-tool: cannot write {}: {}\n", output, failure);
+  std::string failure;
+  if (std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size()) {
+    failure = fmt::format("cannot write {}: {}", output, std::strerror(errno));
+  } else {
+    failure = file.commit();
+  }
+  if (!failure.empty()) {
+    fmt::print(stderr, "niwelak-tool: {}; {}\n", failure, file.unfinishedNote());
     return EXIT_BAD_INPUT;
   }
   return EXIT_OK;

@@ -1,12 +1,15 @@
 #pragma once
 // OpenCRG text output: one long section per track at its lateral position,
 // tracks centred on the reference line, one cross section per point along
-// it.  Header records keep within 72 characters; data records are 80
-// characters, eight 10-character reals each, a cross section continuing on
-// further records when there are more than eight tracks.
+// it.  Data records are 80 characters, eight 10-character reals (LRFI) or
+// four 20-character ones (LDFI), a cross section continuing on further
+// records when it holds more.  A road of one track gets a second long
+// section of missing values one track spacing to its left, because readers
+// of the format refuse a surface of a single long section.
 #include <cstdio>
 #include <string>
 
+#include "tool/generate/crg_text.h"
 #include "tool/generate/generation_plan.h"
 #include "tool/generate/realization_batch.h"
 
@@ -15,13 +18,12 @@ namespace niwelak::generate {
 // Why the plan cannot be written as a road surface file, or empty.
 std::string crgRestrictions(const GenerationPlan& plan);
 
-// `value` in exactly 10 characters, right-justified, with as many decimals
-// as fit.
-std::string crgReal(double value);
+// The lateral layout and extent of the plan's road surface.
+CrgSurface crgSurface(const GenerationPlan& plan, CrgPrecision precision);
 
 class CrgRoadWriter : public RealizationSink {
  public:
-  CrgRoadWriter(std::FILE* out, const GenerationPlan& plan);
+  CrgRoadWriter(std::FILE* out, const GenerationPlan& plan, CrgPrecision precision);
   std::string accept(std::uint64_t index, const Realization& realization) override;
 
  private:
@@ -29,6 +31,7 @@ class CrgRoadWriter : public RealizationSink {
 
   std::FILE* out_;
   const GenerationPlan& plan_;
+  const CrgSurface surface_;
 };
 
 }  // namespace niwelak::generate

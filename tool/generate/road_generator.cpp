@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "tool/generate/atomic_output_file.h"
 #include "tool/generate/crg_road_writer.h"
 #include "tool/generate/csv_road_writer.h"
+#include "tool/generate/output_file.h"
 #include "tool/generate/wyn_road_writer.h"
 
 namespace niwelak::generate {
@@ -17,7 +17,9 @@ std::unique_ptr<RealizationSink> makeWriter(OutputFormat format, std::FILE* out,
     case OutputFormat::Csv:
       return std::make_unique<CsvRoadWriter>(out, plan);
     case OutputFormat::Crg:
-      return std::make_unique<CrgRoadWriter>(out, plan);
+      return std::make_unique<CrgRoadWriter>(out, plan, CrgPrecision::Single);
+    case OutputFormat::CrgDouble:
+      return std::make_unique<CrgRoadWriter>(out, plan, CrgPrecision::Double);
     case OutputFormat::Wyn:
       return std::make_unique<WynRoadWriter>(out, plan);
   }
@@ -42,16 +44,18 @@ std::optional<GenerationPlan> prepare(const GenerateOptions& options, OutputForm
 
 }  // namespace
 
-std::optional<OutputFormat> parseOutputFormat(std::string_view name) {
+std::optional<OutputFormat> parseOutputFormat(std::string_view name, bool doublePrecision) {
+  if (name == "crg") return doublePrecision ? OutputFormat::CrgDouble : OutputFormat::Crg;
+  if (doublePrecision) return std::nullopt;
   if (name == "wyn") return OutputFormat::Wyn;
   if (name == "csv") return OutputFormat::Csv;
-  if (name == "crg") return OutputFormat::Crg;
   return std::nullopt;
 }
 
 std::string formatRestrictions(OutputFormat format, const GenerationPlan& plan) {
   switch (format) {
     case OutputFormat::Crg:
+    case OutputFormat::CrgDouble:
       return crgRestrictions(plan);
     case OutputFormat::Wyn:
       return wynRestrictions(plan);
@@ -81,30 +85,29 @@ GenerateOutcome generateRoads(const GenerateOptions& options, OutputFormat forma
   return outcome;
 }
 
-GenerateOutcome generateRoads(const GenerateOptions& options, OutputFormat format,
-                              const std::filesystem::path& output, const ProgressCallback& progress) {
+GenerateOutcome generateRoads(const GenerateOptions& options, OutputFormat format, const std::string& output,
+                              const ProgressCallback& progress) {
   GenerateOutcome outcome;
   const std::optional<GenerationPlan> plan = prepare(options, format, outcome);
   if (!plan) {
     return outcome;
   }
-  AtomicOutputFile file(output);
+  OutputFile file(output);
   if (file.stream() == nullptr) {
     outcome.status = Status::Failed;
     outcome.message = file.error();
     return outcome;
   }
   const std::unique_ptr<RealizationSink> writer = makeWriter(format, file.stream(), *plan);
-  if (std::string error = runBatch(*plan, *writer, progress); !error.empty()) {
-    outcome.status = Status::Failed;
-    outcome.message = error;
-    return outcome;  // the temporary file goes with `file`
+  std::string error = runBatch(*plan, *writer, progress);
+  if (error.empty()) {
+    error = file.commit();
   }
-  if (std::string error = file.commit(); !error.empty()) {
+  if (!error.empty()) {
     outcome.status = Status::Failed;
-    outcome.message = error;
+    outcome.message = error + "; " + file.unfinishedNote();
   }
-  return outcome;
+  return outcome;  // an unfinished temporary file goes with `file`
 }
 
 }  // namespace niwelak::generate

@@ -1,9 +1,8 @@
 #pragma once
 // Entry point of `niwelak-tool generate`: plan the run, synthesise its
 // realizations in parallel and write them in the chosen format, to a file
-// that appears only when complete.
+// that appears only when complete (see output_file.h).
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,15 +13,19 @@
 
 namespace niwelak::generate {
 
-enum class OutputFormat { Wyn, Csv, Crg };
+// Crg writes OpenCRG text with 10-character reals (LRFI), CrgDouble with
+// 20-character ones (LDFI).
+enum class OutputFormat { Wyn, Csv, Crg, CrgDouble };
 
-std::optional<OutputFormat> parseOutputFormat(std::string_view name);
+// "wyn", "csv" or "crg"; `doublePrecision` asks for CrgDouble and fits
+// "crg" only.
+std::optional<OutputFormat> parseOutputFormat(std::string_view name, bool doublePrecision = false);
 
 struct GenerateOutcome {
   enum class Status {
     Done,
     InvalidOptions,  // nothing was written: the options cannot be carried out
-    Failed,          // the run or the output failed; nothing is left under the output name
+    Failed,          // the run or the output failed; the message says what became of the output
   };
   Status status = Status::Done;
   std::string message;              // the reason, when not Done
@@ -32,9 +35,11 @@ struct GenerateOutcome {
 // Why the plan cannot be written in this format, or empty.
 std::string formatRestrictions(OutputFormat format, const GenerationPlan& plan);
 
-// Writes to `output` by way of a temporary file beside it.
-GenerateOutcome generateRoads(const GenerateOptions& options, OutputFormat format,
-                              const std::filesystem::path& output, const ProgressCallback& progress = {});
+// Writes to the path `output` as OutputFile opens it ("-" or empty for
+// standard output).  On failure the message ends with what became of the
+// path.
+GenerateOutcome generateRoads(const GenerateOptions& options, OutputFormat format, const std::string& output,
+                              const ProgressCallback& progress = {});
 
 // Writes to an open stream (standard output, say), which is not closed.
 GenerateOutcome generateRoads(const GenerateOptions& options, OutputFormat format, std::FILE* output,
