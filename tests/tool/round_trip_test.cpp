@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <sstream>
 
 #include "e2e/run_program.h"
@@ -83,8 +84,21 @@ TEST_F(RoundTrip, InfoReportsWhatWasTyped) {
   EXPECT_NE(last.find("code 33"), std::string::npos);
   EXPECT_NE(last.find("WE = 2, GWM0 = 1.6e-05 m^3/rad"), std::string::npos);
   // With waviness 2 and no filter the fitted line is the class line
-  // itself: Gd(n0) = GWM0 * 2 pi / (2 pi n0)^2 = 254.6e-6 m^3, class C.
-  EXPECT_NE(last.find("class C: fitted Gd(n0) = 254.6e-6 m^3"), std::string::npos) << last;
+  // itself: Gd(n0) = GWM0 * 2 pi / (2 pi n0)^2 = 254.6e-6 m^3, class C,
+  // and the program's fixed amplitudes leave no sampling interval.
+  EXPECT_NE(last.find("ISO 8608     class C: Gd(n0) = 2.546e-04 m^3"), std::string::npos) << last;
+  EXPECT_NE(last.find("exact: 510 lines of fixed amplitudes"), std::string::npos) << last;
+  // Code 6 (WE = 2.18, GWM0 = 6e-6) through the filter of SLA = 0.1 m:
+  // the level of a waviness-2 line is the mean of GWM0 OMEGA^(2 - WE) over
+  // the lines where the filter keeps nine tenths of the power, K = 3 to 92.
+  double sum = 0;
+  const double DOMEGA = std::numbers::pi / (512 * 0.1);
+  for (int K = 3; K <= 92; ++K) sum += 6e-6 * std::pow((K - 1) * DOMEGA, 2 - 2.18);
+  const double GdN0 = sum / 90 * 2 * std::numbers::pi / std::pow(0.2 * std::numbers::pi, 2);
+  const std::size_t at = first.find("ISO 8608     class B: Gd(n0) = ");
+  ASSERT_NE(at, std::string::npos) << first;
+  EXPECT_NEAR(std::stod(first.substr(at + 31)) / GdN0, 1.0, 1e-3) << first.substr(at);
+  EXPECT_NE(first.find("exact: 90 lines of fixed amplitudes"), std::string::npos) << first;
 }
 
 TEST_F(RoundTrip, OneChangedDigitInAProfileLineFailsTheCheckAndNamesTheLine) {
