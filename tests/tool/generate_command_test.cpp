@@ -336,6 +336,26 @@ TEST_F(GenerateCommand, InfoReadsGeneratedWyn) {
   EXPECT_EQ(count(run.out, "ISO 8608     class C"), 2u) << run.out;
 }
 
+// A long road of every ISO 8608 class, drawn at the class's geometric
+// mean 16e-6 4^i m^3: `info` gives the letter and a level within a few per
+// cent (its interval from some 16000 lines is +-1.5 %), where the log-log
+// fit it once made reported 0.56 times the level.
+TEST_F(GenerateCommand, InfoGivesLongRoadsOfEveryIsoClassTheirLevelAndLetter) {
+  for (int i = 0; i < 8; ++i) {
+    const std::string letter(1, static_cast<char>('A' + i));
+    const double level = 16e-6 * std::pow(4.0, i);
+    generated("road.wyn", {"--format", "wyn", "--iso8608", letter, "--points", "32768", "--tracks", "1", "--seed",
+                           std::to_string(400 + i)});
+    const ToolRun run = runTool({"info", path("road.wyn")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string prefix = "ISO 8608     class " + letter + ": Gd(n0) = ";
+    const std::size_t at = run.out.find(prefix);
+    ASSERT_NE(at, std::string::npos) << run.out;
+    EXPECT_NEAR(std::stod(run.out.substr(at + prefix.size())) / level, 1.0, 0.12) << run.out.substr(at, 200);
+    EXPECT_NE(run.out.find("95 % interval"), std::string::npos) << run.out;
+  }
+}
+
 // The interactive program's blocks carry fixed amplitudes and keep the
 // line-by-line comparison, also when a damaged line makes it fail.
 class ProgramResults : public ::testing::Test {

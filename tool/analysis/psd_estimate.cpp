@@ -2,18 +2,32 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <stdexcept>
+#include <utility>
 
 #include "tool/analysis/chi_square.h"
 
 namespace niwelak::tool {
 
 IntervalFactors exponentialMeanInterval(double lines, double confidence) {
+  // Estimates ask for the same few band sizes again and again.
+  static std::mutex mutex;
+  static std::map<std::pair<double, double>, IntervalFactors> known;
+  {
+    std::lock_guard lock(mutex);
+    if (const auto at = known.find({lines, confidence}); at != known.end()) return at->second;
+  }
   // mean / truth is chi-square(2M) / 2M: the truth lies between
   // mean 2M / chi-square quantile(1 - a/2) and mean 2M / quantile(a/2).
   const double tail = 0.5 * (1.0 - confidence);
   const double dof = 2.0 * lines;
-  return {dof / chiSquareQuantile(dof, 1.0 - tail), dof / chiSquareQuantile(dof, tail)};
+  const IntervalFactors f{dof / chiSquareQuantile(dof, 1.0 - tail), dof / chiSquareQuantile(dof, tail)};
+  std::lock_guard lock(mutex);
+  if (known.size() > 100000) known.clear();
+  known.emplace(std::pair{lines, confidence}, f);
+  return f;
 }
 
 PsdEstimate estimatePsd(const Periodogram& p, const PsdReference& reference, const PsdEstimateOptions& options) {
