@@ -15,7 +15,9 @@
 #include "e2e/run_program.h"
 #include "run_tool.h"
 #include "tool/results_reader/results_reader.h"
+#include "svg_inspection.h"
 #include "tool_fixtures.h"
+#include "xml_well_formed.h"
 
 namespace niwelak::tool {
 namespace {
@@ -354,6 +356,36 @@ TEST_F(GenerateCommand, InfoGivesLongRoadsOfEveryIsoClassTheirLevelAndLetter) {
     EXPECT_NEAR(std::stod(run.out.substr(at + prefix.size())) / level, 1.0, 0.12) << run.out.substr(at, 200);
     EXPECT_NE(run.out.find("95 % interval"), std::string::npos) << run.out;
   }
+}
+
+// A generated road longer than the 16384 points the direct periodogram
+// takes: the smoothed estimate with its confidence band over the raw
+// periodogram, the class line only inside the band (0.5 m to 50 m here,
+// inside what the road resolves), the seven ISO 8608 class limits, the
+// axis of spatial frequency and the class in the caption.
+TEST_F(GenerateCommand, PlotOfALongGeneratedRoadShowsItsSmoothedSpectrum) {
+  generated("road.wyn", {"--format", "wyn", "--iso8608", "C", "--points", "32768", "--tracks", "1", "--band",
+                         "0.5,50", "--seed", "21"});
+  const ToolRun run = runTool({"plot", path("road.wyn"), "-o", path("road.svg")});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string svg = readFile(path("road.svg"));
+  std::string problem;
+  EXPECT_TRUE(testing::xmlWellFormed(svg, problem)) << problem;
+  EXPECT_EQ(testing::occurrences(svg, "<polygon"), 1u);  // the confidence band
+  EXPECT_NE(svg.find("smoothed, 1/6-octave bands, 95 % interval"), std::string::npos);
+  EXPECT_NE(svg.find("spatial frequency n = OMEGA / 2 pi [cycles/m]"), std::string::npos);
+  EXPECT_NE(svg.find("ISO 8608 class C: Gd(n0) = "), std::string::npos);
+  EXPECT_NE(svg.find("lines of random amplitudes"), std::string::npos);
+  // The limits in the panel, and one more in the legend.
+  EXPECT_EQ(testing::lineAbscissae(svg, "#888").size(), 8u);
+  const std::vector<double> band = testing::lineAbscissae(svg, "#2e8b57");
+  ASSERT_GE(band.size(), 2u);
+  const auto classLine = testing::polylinePoints(svg, "#c0392b");
+  ASSERT_FALSE(classLine.empty());
+  EXPECT_NEAR(classLine.front().first, band[0], 0.06);  // printed to 0.1 and 0.01 px
+  EXPECT_NEAR(classLine.back().first, band[1], 0.06);
+  const auto render = testing::runCommand("rsvg-convert", {path("road.svg"), "-o", path("road.png")});
+  if (render.exitCode != 127) EXPECT_EQ(render.exitCode, 0) << render.err;
 }
 
 // The interactive program's blocks carry fixed amplitudes and keep the

@@ -14,6 +14,7 @@
 #include "e2e/run_program.h"
 #include "run_tool.h"
 #include "tool/results_reader/results_reader.h"
+#include "svg_inspection.h"
 #include "tool_fixtures.h"
 #include "xml_well_formed.h"
 
@@ -214,6 +215,19 @@ TEST_F(RoundTrip, PlotIsWellFormedSvg) {
   EXPECT_NE(text.find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
   EXPECT_NE(text.find("<polyline"), std::string::npos);
   EXPECT_NE(text.find("band limits"), std::string::npos);
+  // The program's fixed amplitudes need no smoothing: the lines are drawn
+  // as they are, and the level is exact.
+  EXPECT_EQ(text.find("<polygon"), std::string::npos);
+  EXPECT_NE(text.find("ISO 8608 class B: Gd(n0) = "), std::string::npos);
+  EXPECT_NE(text.find("exact: 90 lines of fixed amplitudes"), std::string::npos);
+  // The class line starts at the band's lower limit and ends at the
+  // highest line, below the upper limit OMODG = 62.8 rad/m.
+  const auto classLine = testing::polylinePoints(text, "#c0392b");
+  const std::vector<double> band = testing::lineAbscissae(text, "#2e8b57");
+  ASSERT_FALSE(classLine.empty());
+  ASSERT_GE(band.size(), 2u);
+  EXPECT_NEAR(classLine.front().first, band[0], 0.06);  // printed to 0.1 and 0.01 px
+  EXPECT_LT(classLine.back().first, band[1]);
   // An SVG renderer must take it as well, where one is installed.
   const auto render = testing::runCommand("rsvg-convert", {svg, "-o", scratch("plot.png")});
   if (render.exitCode != 127) {
