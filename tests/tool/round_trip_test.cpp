@@ -14,6 +14,7 @@
 #include "e2e/run_program.h"
 #include "run_tool.h"
 #include "tool/results_reader/results_reader.h"
+#include "block_rewrite.h"
 #include "svg_inspection.h"
 #include "tool_fixtures.h"
 #include "xml_well_formed.h"
@@ -119,6 +120,68 @@ TEST_F(RoundTrip, OneChangedDigitInAProfileLineFailsTheCheckAndNamesTheLine) {
   EXPECT_NE(run.out.find("FAILS"), std::string::npos);
   EXPECT_NE(run.out.find("profile line " + std::to_string(node.line) + " (X(100))"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("CHECK FAILED"), std::string::npos);
+}
+
+// The line-by-line comparison holds every line to the allowance that
+// `check` states for it, and no more: the program's line K = 3 of block 2
+// (code 33, no filter), raised in amplitude by a cosine of its own
+// frequency and phase, fails when its deviation is 10 % beyond the stated
+// allowance and passes 10 % inside it.  The rest of the block is made
+// again from the new heights, as the program would have printed it.
+TEST_F(RoundTrip, SpectrumCheckHoldsEachLineToItsStatedAllowance) {
+  const std::string original = readFile(path());
+  const ResultsFile file = readResultsFile(original);
+  ASSERT_FALSE(file.error);
+  const ResultsBlock& b = file.blocks[1];
+
+  // The allowance check states for the line it finds closest to its bound.
+  const auto intact = runTool({"check", path()});
+  ASSERT_EQ(intact.exitCode, 0) << intact.out;
+  const std::size_t table = intact.out.find("largest relative deviations", intact.out.find("Block 2 ("));
+  ASSERT_NE(table, std::string::npos) << intact.out;
+  const std::string rows = intact.out.substr(intact.out.find('\n', intact.out.find('\n', table) + 1) + 1);
+  std::istringstream first(rows.substr(0, rows.find('\n')));
+  int K = 0;
+  double omega = 0, periodogram = 0, model = 0, deviation = 0, allowed = 0;
+  first >> K >> omega >> periodogram >> model >> deviation >> allowed;
+  ASSERT_EQ(K, 3) << rows;
+  ASSERT_GT(deviation, 0.0);
+  // Single precision keeps seven digits, and the program's transform of
+  // 2^10 points loses about log2 N units of them: a line carrying a good
+  // part of the profile's variance is right to far better than 1e-4.
+  EXPECT_LT(allowed, 1e-4) << "the allowance itself is too loose";
+  EXPECT_GT(allowed, 10 * deviation);
+
+  std::vector<double> z;
+  for (const ProfileNode& node : b.profile) z.push_back(node.X.value);
+  const std::size_t N = z.size(), m = static_cast<std::size_t>(K - 1);
+  long double re = 0, im = 0;
+  for (std::size_t n = 0; n < N; ++n) {
+    const long double angle = 2 * std::numbers::pi_v<long double> * static_cast<long double>(m * n % N) / N;
+    re += z[n] * std::cos(angle);
+    im -= z[n] * std::sin(angle);
+  }
+  const double amplitude = static_cast<double>(std::hypot(re, im) / N), phase = static_cast<double>(std::atan2(im, re));
+  for (const auto& [factor, exitCode] : {std::pair{1.1, 1}, std::pair{0.9, 0}}) {
+    // (A + d)^2 / model = 1 + factor * allowed, with A^2 / model = 1 + deviation.
+    const double d = amplitude * (std::sqrt((1 + factor * allowed) / (1 + deviation)) - 1);
+    std::vector<float> heights;
+    for (std::size_t n = 0; n < N; ++n) {
+      heights.push_back(static_cast<float>(
+          z[n] + 2 * d * std::cos(2 * std::numbers::pi * static_cast<double>(m * n % N) / static_cast<double>(N) + phase)));
+    }
+    const std::string damaged = scratch("line3.wyn");
+    writeFile(damaged, testing::withHeights(original, b, heights));
+    const auto run = runTool({"check", damaged});
+    EXPECT_EQ(run.exitCode, exitCode) << "deviation " << factor << " x the allowance\n" << run.out;
+    const std::size_t second = run.out.find("Block 2 (");
+    const std::size_t spectrum = run.out.find("spectrum: periodogram = road PSD, line by line", second);
+    ASSERT_NE(spectrum, std::string::npos) << run.out;
+    const std::string line = run.out.substr(spectrum, run.out.find('\n', spectrum) - spectrum);
+    EXPECT_NE(line.find(exitCode == 1 ? "FAILS" : "ok"), std::string::npos) << line;
+    EXPECT_NE(line.find("K = 3 "), std::string::npos) << line;
+    EXPECT_EQ(testing::occurrences(run.out, "FAILS"), static_cast<std::size_t>(exitCode)) << run.out;
+  }
 }
 
 TEST_F(RoundTrip, CsvParsesBackToTheProfile) {
