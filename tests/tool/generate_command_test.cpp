@@ -385,7 +385,9 @@ TEST_F(GenerateCommand, PlotOfALongGeneratedRoadShowsItsSmoothedSpectrum) {
   EXPECT_NEAR(classLine.front().first, band[0], 0.06);  // printed to 0.1 and 0.01 px
   EXPECT_NEAR(classLine.back().first, band[1], 0.06);
   const auto render = testing::runCommand("rsvg-convert", {path("road.svg"), "-o", path("road.png")});
-  if (render.exitCode != 127) EXPECT_EQ(render.exitCode, 0) << render.err;
+  if (render.exitCode != 127) {
+    EXPECT_EQ(render.exitCode, 0) << render.err;
+  }
 }
 
 // The interactive program's blocks carry fixed amplitudes and keep the

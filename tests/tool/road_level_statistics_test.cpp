@@ -125,7 +125,9 @@ TEST(RoadLevelOverSeeds, UnbiasedAndCoveredAtItsStatedRate) {
         ++letters;
         // A letter stands for the whole interval: where that covers the
         // truth, the letter is the truth's.
-        if (covered) EXPECT_EQ(*letter, truth) << lc.name << " seed " << s;
+        if (covered) {
+          EXPECT_EQ(*letter, truth) << lc.name << " seed " << s;
+        }
       } else {
         EXPECT_NE(fit->classLow, fit->classHigh);
         EXPECT_NE(classVerdict(*fit).find("straddles"), std::string::npos) << classVerdict(*fit);
@@ -136,7 +138,9 @@ TEST(RoadLevelOverSeeds, UnbiasedAndCoveredAtItsStatedRate) {
     const double mean = sum / SEEDS, sigma = 1.0 / std::sqrt(static_cast<double>(used) * SEEDS);
     EXPECT_NEAR(mean, 1.0, 5 * sigma) << lc.name << " at " << lc.GdN0 << " m^3";
     EXPECT_NEAR(mean, 1.0, 0.02) << lc.name;
-    if (std::string(lc.name) == "class centre") EXPECT_EQ(letters, SEEDS) << lc.name << " " << truth;
+    if (std::string(lc.name) == "class centre") {
+      EXPECT_EQ(letters, SEEDS) << lc.name << " " << truth;
+    }
     const Counts tail = binomialBounds(SEEDS, 0.025, RISK);
     EXPECT_LE(t.below, tail.high) << lc.name;
     EXPECT_LE(t.above, tail.high) << lc.name;

@@ -452,6 +452,8 @@ void checkSpectrum(const ResultsBlock& b, const std::vector<double>& z, BlockChe
   } else if (!(b.H.value > 0) || !(WE > 0 && WE < 20) || !(GWM0 > 0 && GWM0 < 1) ||
              (filtered && !(SLA >= 0 && SLA * std::numbers::pi / b.H.value < 1e5))) {
     problem = "H, WE, GWM0 or SLA lies outside the range the program could have used";
+  } else if (!(d.OMODD.value > 0 && d.OMODG.value > d.OMODD.value)) {
+    problem = "the band OMODD to OMODG is not a range of positive frequencies";
   }
   if (!problem.empty()) {
     result.checks.push_back(missing(inside, problem));

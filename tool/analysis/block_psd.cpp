@@ -85,7 +85,10 @@ BlockPsd analyse(const ResultsBlock& b, const std::vector<double>& z, std::optio
   r.model.omodg = bandUpper(b);
   r.model.sla = filterHalfLength(b).value_or(0.0);
   r.model.randomAmplitudes = amplitudes != LineAmplitudes::Fixed;
-  r.model.generatorCells = r.model.randomAmplitudes && b.statistical && r.model.omodd && r.model.omodg;
+  // A band printed down to 0 rad/m would make the first cell's integral
+  // diverge; such a block is taken line by line.
+  r.model.generatorCells = r.model.randomAmplitudes && b.statistical && r.model.omodd && r.model.omodg &&
+                           *r.model.omodd > 0 && *r.model.omodg > *r.model.omodd;
   static_cast<PsdAnalysis&>(r) = analysePsd(r.periodogram, r.model);
   return r;
 }
