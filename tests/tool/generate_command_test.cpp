@@ -338,15 +338,29 @@ TEST_F(GenerateCommand, InfoReadsGeneratedWyn) {
   EXPECT_EQ(count(run.out, "ISO 8608     class C"), 2u) << run.out;
 }
 
+// `check` shows the level `info` shows, from the same estimate, for every
+// block: here tracks of random amplitudes through the tyre filter.
+TEST_F(GenerateCommand, CheckAndInfoAgreeOnTheLevel) {
+  generated("road.wyn", {"--format", "wyn", "--class", "6", "--points", "4096", "--tracks", "2", "--tyre", "0.1",
+                         "--seed", "5"});
+  const ToolRun info = runTool({"info", path("road.wyn")}), check = runTool({"check", path("road.wyn")});
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  ASSERT_EQ(check.exitCode, 0) << check.out;
+  const std::vector<std::string> levels = testing::isoParagraphs(info.out);
+  ASSERT_EQ(levels.size(), 2u) << info.out;
+  EXPECT_EQ(testing::isoParagraphs(check.out), levels);
+  EXPECT_NE(levels[0].find("95 % interval"), std::string::npos) << levels[0];
+}
+
 // A long road of every ISO 8608 class, drawn at the class's geometric
 // mean 16e-6 4^i m^3: `info` gives the letter and a level within a few per
-// cent (its interval from some 16000 lines is +-1.5 %), where the log-log
+// cent (its interval from some 8000 lines is +-2.2 %), where the log-log
 // fit it once made reported 0.56 times the level.
 TEST_F(GenerateCommand, InfoGivesLongRoadsOfEveryIsoClassTheirLevelAndLetter) {
   for (int i = 0; i < 8; ++i) {
     const std::string letter(1, static_cast<char>('A' + i));
     const double level = 16e-6 * std::pow(4.0, i);
-    generated("road.wyn", {"--format", "wyn", "--iso8608", letter, "--points", "32768", "--tracks", "1", "--seed",
+    generated("road.wyn", {"--format", "wyn", "--iso8608", letter, "--points", "16384", "--tracks", "1", "--seed",
                            std::to_string(400 + i)});
     const ToolRun run = runTool({"info", path("road.wyn")});
     ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -66,6 +66,10 @@ std::string RoundTrip::directory_, RoundTrip::path_;
 TEST_F(RoundTrip, CheckHoldsForEveryBlock) {
   const auto run = runTool({"check", path()});
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  // With the level that `info` shows.
+  const std::vector<std::string> levels = testing::isoParagraphs(runTool({"info", path()}).out);
+  EXPECT_EQ(levels.size(), 2u);
+  EXPECT_EQ(testing::isoParagraphs(run.out), levels);
   EXPECT_NE(run.out.find("every block checks out"), std::string::npos);
   EXPECT_EQ(run.out.find("FAILS"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("NOT RUN"), std::string::npos) << run.out;

@@ -80,7 +80,9 @@ namespace {
 BlockPsd analyse(const ResultsBlock& b, const std::vector<double>& z, std::optional<LineAmplitudes> amplitudes) {
   BlockPsd r;
   r.amplitudes = amplitudes;
-  r.periodogram = anyLengthPeriodogram(z, b.H.value);
+  // The fast transform's rounding, some 1e-16 of the profile's size, is
+  // far below anything an estimate with sampling intervals can show.
+  r.periodogram = fastProfilePeriodogram(z, b.H.value);
   r.model.omodd = bandLower(b);
   r.model.omodg = bandUpper(b);
   r.model.sla = filterHalfLength(b).value_or(0.0);
