@@ -68,8 +68,7 @@ PsdAnalysis analysePsd(const Periodogram& p, const LineModelChoice& m) {
   r.estimate = estimatePsd(p, reference, options);
   if (first != 0) r.level = fitRoadLevel(r.estimate, first, last, m.randomAmplitudes);
   if (!r.level) {
-    r.whyNoLevel = beyondFilter ? "every line inside the band lies where the tyre filter has taken away more than a "
-                                  "tenth of the power (OMEGA SLA >= 0.5592)"
+    r.whyNoLevel = beyondFilter ? "the tyre filter takes more than a tenth of the power at every line inside the band"
                                 : "no line of the periodogram lies inside the band, below the highest line";
   }
   return r;
