@@ -15,7 +15,9 @@
 #include "e2e/run_program.h"
 #include "run_tool.h"
 #include "tool/results_reader/results_reader.h"
+#include "svg_inspection.h"
 #include "tool_fixtures.h"
+#include "xml_well_formed.h"
 
 namespace niwelak::tool {
 namespace {
@@ -335,6 +337,72 @@ TEST_F(GenerateCommand, InfoReadsGeneratedWyn) {
   EXPECT_NE(run.out.find(": 2 blocks"), std::string::npos) << run.out;
   EXPECT_EQ(count(run.out, "NX = 2048, NY = 2, DEX = 0.1 m, DEY = 0.7 m"), 2u) << run.out;
   EXPECT_EQ(count(run.out, "ISO 8608     class C"), 2u) << run.out;
+}
+
+// `check` shows the level `info` shows, from the same estimate, for every
+// block: here tracks of random amplitudes through the tyre filter.
+TEST_F(GenerateCommand, CheckAndInfoAgreeOnTheLevel) {
+  generated("road.wyn", {"--format", "wyn", "--class", "6", "--points", "4096", "--tracks", "2", "--tyre", "0.1",
+                         "--seed", "5"});
+  const ToolRun info = runTool({"info", path("road.wyn")}), check = runTool({"check", path("road.wyn")});
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  ASSERT_EQ(check.exitCode, 0) << check.out;
+  const std::vector<std::string> levels = testing::isoParagraphs(info.out);
+  ASSERT_EQ(levels.size(), 2u) << info.out;
+  EXPECT_EQ(testing::isoParagraphs(check.out), levels);
+  EXPECT_NE(levels[0].find("95 % interval"), std::string::npos) << levels[0];
+}
+
+// A long road of every ISO 8608 class, drawn at the class's geometric
+// mean 16e-6 4^i m^3: `info` gives the letter and a level within a few per
+// cent (its interval from some 8000 lines is +-2.2 %), where the log-log
+// fit it once made reported 0.56 times the level.
+TEST_F(GenerateCommand, InfoGivesLongRoadsOfEveryIsoClassTheirLevelAndLetter) {
+  for (int i = 0; i < 8; ++i) {
+    const std::string letter(1, static_cast<char>('A' + i));
+    const double level = 16e-6 * std::pow(4.0, i);
+    generated("road.wyn", {"--format", "wyn", "--iso8608", letter, "--points", "16384", "--tracks", "1", "--seed",
+                           std::to_string(400 + i)});
+    const ToolRun run = runTool({"info", path("road.wyn")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string prefix = "ISO 8608     class " + letter + ": Gd(n0) = ";
+    const std::size_t at = run.out.find(prefix);
+    ASSERT_NE(at, std::string::npos) << run.out;
+    EXPECT_NEAR(std::stod(run.out.substr(at + prefix.size())) / level, 1.0, 0.12) << run.out.substr(at, 200);
+    EXPECT_NE(run.out.find("95 % interval"), std::string::npos) << run.out;
+  }
+}
+
+// A generated road longer than the 16384 points the direct periodogram
+// takes: the smoothed estimate with its confidence band over the raw
+// periodogram, the class line only inside the band (0.5 m to 50 m here,
+// inside what the road resolves), the seven ISO 8608 class limits, the
+// axis of spatial frequency and the class in the caption.
+TEST_F(GenerateCommand, PlotOfALongGeneratedRoadShowsItsSmoothedSpectrum) {
+  generated("road.wyn", {"--format", "wyn", "--iso8608", "C", "--points", "32768", "--tracks", "1", "--band",
+                         "0.5,50", "--seed", "21"});
+  const ToolRun run = runTool({"plot", path("road.wyn"), "-o", path("road.svg")});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string svg = readFile(path("road.svg"));
+  std::string problem;
+  EXPECT_TRUE(testing::xmlWellFormed(svg, problem)) << problem;
+  EXPECT_EQ(testing::occurrences(svg, "<polygon"), 1u);  // the confidence band
+  EXPECT_NE(svg.find("smoothed, 1/6-octave bands, 95 % interval"), std::string::npos);
+  EXPECT_NE(svg.find("spatial frequency n = OMEGA / 2 pi [cycles/m]"), std::string::npos);
+  EXPECT_NE(svg.find("ISO 8608 class C: Gd(n0) = "), std::string::npos);
+  EXPECT_NE(svg.find("lines of random amplitudes"), std::string::npos);
+  // The limits in the panel, and one more in the legend.
+  EXPECT_EQ(testing::lineAbscissae(svg, "#888").size(), 8u);
+  const std::vector<double> band = testing::lineAbscissae(svg, "#2e8b57");
+  ASSERT_GE(band.size(), 2u);
+  const auto classLine = testing::polylinePoints(svg, "#c0392b");
+  ASSERT_FALSE(classLine.empty());
+  EXPECT_NEAR(classLine.front().first, band[0], 0.06);  // printed to 0.1 and 0.01 px
+  EXPECT_NEAR(classLine.back().first, band[1], 0.06);
+  const auto render = testing::runCommand("rsvg-convert", {path("road.svg"), "-o", path("road.png")});
+  if (render.exitCode != 127) {
+    EXPECT_EQ(render.exitCode, 0) << render.err;
+  }
 }
 
 // The interactive program's blocks carry fixed amplitudes and keep the

@@ -8,12 +8,15 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <numbers>
 #include <sstream>
 
 #include "crg_file.h"
 #include "e2e/run_program.h"
 #include "run_tool.h"
 #include "tool/results_reader/results_reader.h"
+#include "block_rewrite.h"
+#include "svg_inspection.h"
 #include "tool_fixtures.h"
 #include "xml_well_formed.h"
 
@@ -64,6 +67,10 @@ std::string RoundTrip::directory_, RoundTrip::path_;
 TEST_F(RoundTrip, CheckHoldsForEveryBlock) {
   const auto run = runTool({"check", path()});
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+  // With the level that `info` shows.
+  const std::vector<std::string> levels = testing::isoParagraphs(runTool({"info", path()}).out);
+  EXPECT_EQ(levels.size(), 2u);
+  EXPECT_EQ(testing::isoParagraphs(run.out), levels);
   EXPECT_NE(run.out.find("every block checks out"), std::string::npos);
   EXPECT_EQ(run.out.find("FAILS"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("NOT RUN"), std::string::npos) << run.out;
@@ -84,8 +91,21 @@ TEST_F(RoundTrip, InfoReportsWhatWasTyped) {
   EXPECT_NE(last.find("code 33"), std::string::npos);
   EXPECT_NE(last.find("WE = 2, GWM0 = 1.6e-05 m^3/rad"), std::string::npos);
   // With waviness 2 and no filter the fitted line is the class line
-  // itself: Gd(n0) = GWM0 * 2 pi / (2 pi n0)^2 = 254.6e-6 m^3, class C.
-  EXPECT_NE(last.find("class C: fitted Gd(n0) = 254.6e-6 m^3"), std::string::npos) << last;
+  // itself: Gd(n0) = GWM0 * 2 pi / (2 pi n0)^2 = 254.6e-6 m^3, class C,
+  // and the program's fixed amplitudes leave no sampling interval.
+  EXPECT_NE(last.find("ISO 8608     class C: Gd(n0) = 2.546e-04 m^3"), std::string::npos) << last;
+  EXPECT_NE(last.find("exact: 510 lines of fixed amplitudes"), std::string::npos) << last;
+  // Code 6 (WE = 2.18, GWM0 = 6e-6) through the filter of SLA = 0.1 m:
+  // the level of a waviness-2 line is the mean of GWM0 OMEGA^(2 - WE) over
+  // the lines where the filter keeps nine tenths of the power, K = 3 to 92.
+  double sum = 0;
+  const double DOMEGA = std::numbers::pi / (512 * 0.1);
+  for (int K = 3; K <= 92; ++K) sum += 6e-6 * std::pow((K - 1) * DOMEGA, 2 - 2.18);
+  const double GdN0 = sum / 90 * 2 * std::numbers::pi / std::pow(0.2 * std::numbers::pi, 2);
+  const std::size_t at = first.find("ISO 8608     class B: Gd(n0) = ");
+  ASSERT_NE(at, std::string::npos) << first;
+  EXPECT_NEAR(std::stod(first.substr(at + 31)) / GdN0, 1.0, 1e-3) << first.substr(at);
+  EXPECT_NE(first.find("exact: 90 lines of fixed amplitudes"), std::string::npos) << first;
 }
 
 TEST_F(RoundTrip, OneChangedDigitInAProfileLineFailsTheCheckAndNamesTheLine) {
@@ -105,6 +125,68 @@ TEST_F(RoundTrip, OneChangedDigitInAProfileLineFailsTheCheckAndNamesTheLine) {
   EXPECT_NE(run.out.find("FAILS"), std::string::npos);
   EXPECT_NE(run.out.find("profile line " + std::to_string(node.line) + " (X(100))"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("CHECK FAILED"), std::string::npos);
+}
+
+// The line-by-line comparison holds every line to the allowance that
+// `check` states for it, and no more: the program's line K = 3 of block 2
+// (code 33, no filter), raised in amplitude by a cosine of its own
+// frequency and phase, fails when its deviation is 10 % beyond the stated
+// allowance and passes 10 % inside it.  The rest of the block is made
+// again from the new heights, as the program would have printed it.
+TEST_F(RoundTrip, SpectrumCheckHoldsEachLineToItsStatedAllowance) {
+  const std::string original = readFile(path());
+  const ResultsFile file = readResultsFile(original);
+  ASSERT_FALSE(file.error);
+  const ResultsBlock& b = file.blocks[1];
+
+  // The allowance check states for the line it finds closest to its bound.
+  const auto intact = runTool({"check", path()});
+  ASSERT_EQ(intact.exitCode, 0) << intact.out;
+  const std::size_t table = intact.out.find("largest relative deviations", intact.out.find("Block 2 ("));
+  ASSERT_NE(table, std::string::npos) << intact.out;
+  const std::string rows = intact.out.substr(intact.out.find('\n', intact.out.find('\n', table) + 1) + 1);
+  std::istringstream first(rows.substr(0, rows.find('\n')));
+  int K = 0;
+  double omega = 0, periodogram = 0, model = 0, deviation = 0, allowed = 0;
+  first >> K >> omega >> periodogram >> model >> deviation >> allowed;
+  ASSERT_EQ(K, 3) << rows;
+  ASSERT_GT(deviation, 0.0);
+  // Single precision keeps seven digits, and the program's transform of
+  // 2^10 points loses about log2 N units of them: a line carrying a good
+  // part of the profile's variance is right to far better than 1e-4.
+  EXPECT_LT(allowed, 1e-4) << "the allowance itself is too loose";
+  EXPECT_GT(allowed, 10 * deviation);
+
+  std::vector<double> z;
+  for (const ProfileNode& node : b.profile) z.push_back(node.X.value);
+  const std::size_t N = z.size(), m = static_cast<std::size_t>(K - 1);
+  long double re = 0, im = 0;
+  for (std::size_t n = 0; n < N; ++n) {
+    const long double angle = 2 * std::numbers::pi_v<long double> * static_cast<long double>(m * n % N) / N;
+    re += z[n] * std::cos(angle);
+    im -= z[n] * std::sin(angle);
+  }
+  const double amplitude = static_cast<double>(std::hypot(re, im) / N), phase = static_cast<double>(std::atan2(im, re));
+  for (const auto& [factor, exitCode] : {std::pair{1.1, 1}, std::pair{0.9, 0}}) {
+    // (A + d)^2 / model = 1 + factor * allowed, with A^2 / model = 1 + deviation.
+    const double d = amplitude * (std::sqrt((1 + factor * allowed) / (1 + deviation)) - 1);
+    std::vector<float> heights;
+    for (std::size_t n = 0; n < N; ++n) {
+      heights.push_back(static_cast<float>(
+          z[n] + 2 * d * std::cos(2 * std::numbers::pi * static_cast<double>(m * n % N) / static_cast<double>(N) + phase)));
+    }
+    const std::string damaged = scratch("line3.wyn");
+    writeFile(damaged, testing::withHeights(original, b, heights));
+    const auto run = runTool({"check", damaged});
+    EXPECT_EQ(run.exitCode, exitCode) << "deviation " << factor << " x the allowance\n" << run.out;
+    const std::size_t second = run.out.find("Block 2 (");
+    const std::size_t spectrum = run.out.find("spectrum: periodogram = road PSD, line by line", second);
+    ASSERT_NE(spectrum, std::string::npos) << run.out;
+    const std::string line = run.out.substr(spectrum, run.out.find('\n', spectrum) - spectrum);
+    EXPECT_NE(line.find(exitCode == 1 ? "FAILS" : "ok"), std::string::npos) << line;
+    EXPECT_NE(line.find("K = 3 "), std::string::npos) << line;
+    EXPECT_EQ(testing::occurrences(run.out, "FAILS"), static_cast<std::size_t>(exitCode)) << run.out;
+  }
 }
 
 TEST_F(RoundTrip, CsvParsesBackToTheProfile) {
@@ -205,6 +287,19 @@ TEST_F(RoundTrip, PlotIsWellFormedSvg) {
   EXPECT_NE(text.find("<svg xmlns=\"http://www.w3.org/2000/svg\""), std::string::npos);
   EXPECT_NE(text.find("<polyline"), std::string::npos);
   EXPECT_NE(text.find("band limits"), std::string::npos);
+  // The program's fixed amplitudes need no smoothing: the lines are drawn
+  // as they are, and the level is exact.
+  EXPECT_EQ(text.find("<polygon"), std::string::npos);
+  EXPECT_NE(text.find("ISO 8608 class B: Gd(n0) = "), std::string::npos);
+  EXPECT_NE(text.find("exact: 90 lines of fixed amplitudes"), std::string::npos);
+  // The class line starts at the band's lower limit and ends at the
+  // highest line, below the upper limit OMODG = 62.8 rad/m.
+  const auto classLine = testing::polylinePoints(text, "#c0392b");
+  const std::vector<double> band = testing::lineAbscissae(text, "#2e8b57");
+  ASSERT_FALSE(classLine.empty());
+  ASSERT_GE(band.size(), 2u);
+  EXPECT_NEAR(classLine.front().first, band[0], 0.06);  // printed to 0.1 and 0.01 px
+  EXPECT_LT(classLine.back().first, band[1]);
   // An SVG renderer must take it as well, where one is installed.
   const auto render = testing::runCommand("rsvg-convert", {svg, "-o", scratch("plot.png")});
   if (render.exitCode != 127) {

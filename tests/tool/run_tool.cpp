@@ -58,4 +58,17 @@ ToolRun runCommand(const std::string& program, const std::vector<std::string>& a
 
 ToolRun runTool(const std::vector<std::string>& args) { return runCommand(NIWELAK_TOOL_BINARY, args); }
 
+std::vector<std::string> isoParagraphs(const std::string& output) {
+  std::vector<std::string> out;
+  const std::string start = "  ISO 8608     ", continued(15, ' ');
+  for (std::size_t at = output.find(start); at != std::string::npos; at = output.find(start, at + 1)) {
+    std::size_t end = output.find('\n', at);
+    while (end != std::string::npos && output.compare(end + 1, continued.size(), continued) == 0) {
+      end = output.find('\n', end + 1);
+    }
+    out.push_back(output.substr(at, end - at));
+  }
+  return out;
+}
+
 }  // namespace niwelak::tool::testing

@@ -16,6 +16,10 @@ ToolRun runTool(const std::vector<std::string>& args);
 ToolRun runCommand(const std::string& program, const std::vector<std::string>& args);
 
 std::string readFile(const std::string& path);
+
+// Every "  ISO 8608" paragraph of an `info` or `check` output, in order:
+// its first line and the indented lines that continue it.
+std::vector<std::string> isoParagraphs(const std::string& output);
 void writeFile(const std::string& path, const std::string& content);
 
 }  // namespace niwelak::tool::testing

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "tool/analysis/periodogram.h"
+#include "tool/analysis/block_psd.h"
 #include "tool/analysis/road_level.h"
 
 namespace niwelak::tool {
@@ -65,41 +66,67 @@ TEST(IsoClass, AngularLevelIsTheSpatialLevelAtTheSameLine) {
   EXPECT_NEAR(isoLevelFromAngularLevel(angularLevelFromIsoLevel(3.3e-5)), 3.3e-5, 1e-18);
 }
 
-Periodogram powerLaw(double level, double exponent, std::size_t lines, double DOMEGA) {
+// A periodogram of fixed amplitudes, GWM0 OMEGA^-WE times the tyre
+// filter's (sin x / x)^2 at every line.
+Periodogram powerLaw(double level, double exponent, std::size_t lines, double DOMEGA, double sla = 0.0) {
   Periodogram p;
   p.DOMEGA = DOMEGA;
   for (std::size_t k = 0; k < lines; ++k) {
     const double omega = k * DOMEGA;
+    const double filter = sla > 0 && k > 0 ? std::pow(std::sin(omega * sla) / (omega * sla), 2) : 1.0;
     p.omega.push_back(omega);
-    p.power.push_back(k == 0 ? 0.0 : level * std::pow(omega, -exponent));
+    p.power.push_back(k == 0 ? 0.0 : level * std::pow(omega, -exponent) * filter);
     p.amplitude.push_back(std::sqrt(p.power.back() * DOMEGA / 2));
   }
   return p;
 }
 
+LineModelChoice programLines(double omodd, double omodg, double sla = 0.0) {
+  LineModelChoice m;
+  m.omodd = omodd;
+  m.omodg = omodg;
+  m.sla = sla;
+  m.randomAmplitudes = false;
+  return m;
+}
+
 TEST(RoadLevelFit, WavinessTwoLineIsFoundExactly) {
   const Periodogram p = powerLaw(1.6e-5, 2.0, 513, 0.0613592);
-  const auto fit = fitRoadLevel(p, 0.0628319, 62.83186, std::nullopt);
+  const auto fit = analysePsd(p, programLines(0.0628319, 62.83186)).level;
   ASSERT_TRUE(fit);
   EXPECT_NEAR(fit->GdOmega0 / 1.6e-5, 1.0, 1e-12);
   EXPECT_NEAR(fit->freeWaviness, 2.0, 1e-9);
-  EXPECT_EQ(fit->isoClass, 'C');  // 1.6e-5 m^3/rad is 254.6e-6 m^3 at n0
-  EXPECT_EQ(fit->lines, 510);     // lines 3 to 512: line 2 lies below the band, 513 is the highest
+  EXPECT_EQ(fit->isoClass(), 'C');  // 1.6e-5 m^3/rad is 254.6e-6 m^3 at n0
+  EXPECT_EQ(fit->lines, 510u);      // lines 3 to 512: line 2 lies below the band, 513 is the highest
+  // Fixed amplitudes have no sampling error.
+  EXPECT_FALSE(fit->sampled);
+  EXPECT_EQ(fit->GdN0Low, fit->GdN0);
+  EXPECT_EQ(fit->GdN0High, fit->GdN0);
 }
 
+// Another waviness: the level of a waviness-2 line is the mean over the
+// lines of GWM0 OMEGA^(2 - WE), the tyre filter divided out.
 TEST(RoadLevelFit, BandAndFilterLimitTheLinesUsed) {
-  Periodogram p = powerLaw(6e-6, 2.18, 513, 0.0613592);
-  // Lines outside the band or beyond the filter's reach must not count.
+  const double DOMEGA = 0.0613592, sla = 0.09;
+  Periodogram p = powerLaw(6e-6, 2.18, 513, DOMEGA, sla);
+  // Lines outside the band must not count.
   for (std::size_t k = 0; k < p.power.size(); ++k) {
     if (p.omega[k] >= 6.0) p.power[k] = 1.0;
   }
-  const auto fit = fitRoadLevel(p, 0.0628319, 6.0, 0.09);
+  const auto fit = analysePsd(p, programLines(0.0628319, 6.0, sla)).level;
   ASSERT_TRUE(fit);
-  EXPECT_NEAR(fit->freeWaviness, 2.18, 1e-9);
-  EXPECT_LT(fit->omegaHigh * 0.09, 0.5593);
+  double sum = 0;
+  int lines = 0;
+  for (std::size_t k = 2; k * DOMEGA * sla < 0.5592 && k * DOMEGA < 6.0; ++k, ++lines) {
+    sum += 6e-6 * std::pow(k * DOMEGA, 2 - 2.18);
+  }
+  EXPECT_EQ(fit->lines, static_cast<std::size_t>(lines));
+  EXPECT_NEAR(fit->GdOmega0 / (sum / lines), 1.0, 1e-12);
+  EXPECT_NEAR(fit->freeWaviness, 2.18, 2e-3);
+  EXPECT_LT(fit->omegaHigh * sla, 0.5593);
   EXPECT_GT(fit->omegaLow, 0.0628319);
   // A band between two grid lines leaves nothing to fit.
-  EXPECT_FALSE(fitRoadLevel(p, 0.07, 0.12, std::nullopt));
+  EXPECT_FALSE(analysePsd(p, programLines(0.07, 0.12)).level);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "tool/analysis/block_profile.h"
 #include "tool/analysis/fast_periodogram.h"
 #include "tool/analysis/periodogram.h"
+#include "tool/generate/spectral_line_model.h"
 
 namespace niwelak::tool {
 namespace {
@@ -334,6 +335,89 @@ float heldDOMEGA(float H, int ND, const FieldValue& printed) {
 
 bool powerOfTwo(std::size_t n) { return n != 0 && (n & (n - 1)) == 0; }
 
+// What the spectrum comparison of a block with random amplitudes needs of
+// it: the road spectrum as printed, and the rounding the printed digits
+// leave in the heights and in the parameters.
+struct RandomLineInputs {
+  const ResultsBlock& b;
+  const Periodogram& p;
+  double WE, GWM0, SLA;     // SLA 0 without the filter
+  double bandSlackLow, bandSlackHigh;
+  double noiseFloor;        // amplitude bound of the printing in any line [m]
+  double randomNoise;       // the same for the averages (see compareBandAveraged)
+  double scale;             // DOMEGA / 2
+};
+
+// Blocks with random amplitudes come from the companion's generator, whose
+// lines carry the PSD's integral over their cells (spectral_line_model.h):
+// each line's expected periodogram is its cell's, and a cell that touches
+// the band at all carries power, also where its line's own frequency lies
+// outside.  The printed band limits, WE, GWM0 and SLA are known to their
+// half units, which bound the model from below and above; a cell cut by a
+// limit is bounded by moving the limit by its uncertainty.
+void compareWithLineModel(const RandomLineInputs& in, const StatisticalDescription& d, BlockCheck& result) {
+  const std::size_t lines = in.p.omega.size() - 1;  // N / 2
+  using generate::RoadSpectrumModel;
+  using generate::SpectralLineModel;
+  const RoadSpectrumModel nominal{in.WE, in.GWM0, d.OMODD.value, d.OMODG.value, in.SLA};
+  RoadSpectrumModel narrow = nominal, wide = nominal;
+  narrow.omegaLow += in.bandSlackLow;
+  narrow.omegaHigh -= in.bandSlackHigh;
+  wide.omegaLow -= in.bandSlackLow;
+  wide.omegaHigh += in.bandSlackHigh;
+  const SpectralLineModel model(nominal, in.p.DOMEGA, lines), inner(narrow, in.p.DOMEGA, lines),
+      outer(wide, in.p.DOMEGA, lines);
+  const RoadSpectrumModel filterLow{1, 1, 0, 1e300, std::max(0.0, in.SLA - in.b.SLA.halfUnit)},
+      filterHigh{1, 1, 0, 1e300, in.SLA + in.b.SLA.halfUnit};
+  const double spreadLevel = d.GWM0.halfUnit / in.GWM0;
+
+  CheckOutcome out = named("spectrum: periodogram = 0 outside the band", "m^3/rad");
+  Worst outWorst(out);
+  std::vector<ModelLine> modelLines;
+  // The constant line too: the generator gives every track zero mean.
+  for (std::size_t k = 0; k <= lines; ++k) {
+    const double omega = in.p.omega[k], periodogram = in.p.power[k];
+    const auto near = [&](double limit, double slack) {
+      return model.cellLow(k) < limit + slack && model.cellHigh(k) > limit - slack;
+    };
+    const bool touchesEdge = near(nominal.omegaLow, in.bandSlackLow) || near(nominal.omegaHigh, in.bandSlackHigh);
+    const double expected = k == 0 ? 0.0 : model.meanPeriodogram(k);
+    const double most = k == 0 ? 0.0 : touchesEdge ? outer.meanPeriodogram(k) : expected;
+    if (!(most > 0.0)) {
+      outWorst.consider(periodogram, in.noiseFloor * in.noiseFloor / in.scale,
+                        fmt::format("K = {} (OMEGA = {:.6g} rad/m)", k + 1, omega));
+      continue;
+    }
+    if (k == lines) continue;  // the real highest line: one degree of freedom, left out of the averages
+    double least = touchesEdge ? inner.meanPeriodogram(k) : expected;
+    const double cellTop = std::min(model.cellHigh(k), nominal.omegaHigh);
+    const double cellFoot = std::max(model.cellLow(k), nominal.omegaLow);
+    const double spreadExponent =
+        d.WE.halfUnit * std::max(std::fabs(std::log(cellFoot)), std::fabs(std::log(cellTop)));
+    double lowFactor = (1 - spreadLevel) * std::exp(-spreadExponent) * (1 - SPECTRUM_ROUNDINGS);
+    double highFactor = (1 + spreadLevel) * std::exp(spreadExponent) * (1 + SPECTRUM_ROUNDINGS);
+    if (in.SLA > 0) {
+      const double f = nominal.tyreFactorSquared(omega);
+      const double f1 = filterLow.tyreFactorSquared(omega), f2 = filterHigh.tyreFactorSquared(omega);
+      if (f > 0) {
+        lowFactor *= std::min({f, f1, f2}) / f;
+        highFactor *= std::max({f, f1, f2}) / f;
+      } else {
+        lowFactor = 0;
+      }
+    }
+    least *= lowFactor;
+    if (!(least > 0.0)) continue;  // on a limit or a zero of the filter, either side may hold
+    modelLines.push_back({static_cast<int>(k + 1), omega, periodogram, expected, least, most * highFactor, 0.0});
+  }
+  if (modelLines.empty()) {
+    result.checks.push_back(notApplicable("spectrum: periodogram = road PSD", "no line lies inside the band"));
+  } else {
+    result.checks.push_back(compareBandAveraged(modelLines, in.randomNoise, in.scale, result.spectrumBands));
+  }
+  result.checks.push_back(out);
+}
+
 void checkSpectrum(const ResultsBlock& b, const std::vector<double>& z, BlockCheck& result) {
   const std::string inside = "spectrum: periodogram = road PSD";
   const std::string outside = "spectrum: periodogram = 0 outside the band";
@@ -368,6 +452,8 @@ void checkSpectrum(const ResultsBlock& b, const std::vector<double>& z, BlockChe
   } else if (!(b.H.value > 0) || !(WE > 0 && WE < 20) || !(GWM0 > 0 && GWM0 < 1) ||
              (filtered && !(SLA >= 0 && SLA * std::numbers::pi / b.H.value < 1e5))) {
     problem = "H, WE, GWM0 or SLA lies outside the range the program could have used";
+  } else if (!(d.OMODD.value > 0 && d.OMODG.value > d.OMODD.value)) {
+    problem = "the band OMODD to OMODG is not a range of positive frequencies";
   }
   if (!problem.empty()) {
     result.checks.push_back(missing(inside, problem));
@@ -480,6 +566,7 @@ void checkSpectrum(const ResultsBlock& b, const std::vector<double>& z, BlockChe
                          scatter, RANDOM_SCATTER);
   }
   if (reason.empty()) {
+    result.amplitudes = LineAmplitudes::Fixed;
     result.spectrumComparison =
         in.holds() ? "line by line, because every line carries the road PSD, as the program's fixed amplitudes do"
                    : fmt::format("line by line, because most lines carry the road PSD as fixed amplitudes do (median "
@@ -491,14 +578,22 @@ void checkSpectrum(const ResultsBlock& b, const std::vector<double>& z, BlockChe
     if (lines.size() > 5) lines.resize(5);
     result.largestSpectrumDeviations = lines;
     result.checks.push_back(in);
+    result.checks.push_back(out);
   } else {
-    result.spectrumComparison = "band-averaged, because " + reason;
-    result.checks.push_back(compareBandAveraged(modelLines, randomNoise, scale, result.spectrumBands));
+    result.amplitudes = LineAmplitudes::Random;
+    result.spectrumComparison = "band-averaged, with each line's cell of the spectrum as the generator draws it, because " + reason;
+    const RandomLineInputs inputs{b, p, WE, GWM0, filtered ? SLA : 0.0, bandSlackLow, bandSlackHigh, b_amp, randomNoise, scale};
+    compareWithLineModel(inputs, d, result);
   }
-  result.checks.push_back(out);
 }
 
 }  // namespace
+
+std::optional<LineAmplitudes> lineAmplitudes(const ResultsBlock& b, const std::vector<double>& z) {
+  BlockCheck result;
+  checkSpectrum(b, z, result);
+  return result.amplitudes;
+}
 
 BlockCheck checkBlock(const ResultsBlock& b, int index) {
   BlockCheck result;

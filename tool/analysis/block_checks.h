@@ -3,6 +3,7 @@
 // program computed it as intended, each with the largest deviation found
 // and the bound that the printed digits and the program's single-precision
 // arithmetic allow for it.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,15 @@ struct SpectrumBand {
   bool holds() const { return meanRatio >= 1 - allowedBelow && meanRatio <= 1 + allowedAbove; }
 };
 
+// How the lines of a profile were drawn, as the spectrum comparison reads
+// them: fixed amplitudes, every line the road PSD (the interactive
+// program), or random ones scattering about it (the companion's generator).
+enum class LineAmplitudes { Fixed, Random };
+
 struct BlockCheck {
   int index = 0;
+  // Known when the spectrum could be compared with the road PSD.
+  std::optional<LineAmplitudes> amplitudes;
   std::vector<CheckOutcome> checks;
   // Which comparison of the periodogram with the road PSD was made, and why.
   std::string spectrumComparison;
@@ -53,5 +61,9 @@ struct BlockCheck {
 };
 
 BlockCheck checkBlock(const ResultsBlock& b, int index);
+
+// The kind of amplitudes the spectrum check finds in the heights `z` of
+// block `b`, for the analyses that must treat the two alike.
+std::optional<LineAmplitudes> lineAmplitudes(const ResultsBlock& b, const std::vector<double>& z);
 
 }  // namespace niwelak::tool

@@ -3,9 +3,7 @@
 #include <fmt/format.h>
 
 #include "spectrum/road_classes.h"
-#include "tool/analysis/block_profile.h"
-#include "tool/analysis/fast_periodogram.h"
-#include "tool/analysis/periodogram.h"
+#include "tool/analysis/block_psd.h"
 #include "tool/analysis/road_level.h"
 
 namespace niwelak::tool {
@@ -56,26 +54,30 @@ std::string describeBlock(const ResultsBlock& b, int index) {
                    shown(b.mean), shown(b.standardDeviation), shown(b.minimum), shown(b.maximum));
 
   std::string why;
-  const auto heights = knownHeights(b, &why);
-  if (!heights) {
+  const auto psd = blockPsd(b, why);
+  if (!psd) {
     s += "  ISO 8608     not fitted: " + why + "\n";
     return s;
   }
-  if (!b.H.known() || !(b.H.value > 0) || heights->size() % 2 != 0 || heights->size() < 4) {
-    s += "  ISO 8608     not fitted: the profile needs an even number of nodes and a positive step H\n";
-    return s;
+  s += describeLevel(*psd);
+  return s;
+}
+
+std::string describeLevel(const BlockPsd& psd) {
+  if (!psd.level) return "  ISO 8608     not fitted: " + psd.whyNoLevel + "\n";
+  const RoadLevelFit& fit = *psd.level;
+  std::string s = fmt::format("  ISO 8608     {}: Gd(n0) = {} m^3 at n0 = 0.1 cycles/m (waviness 2),\n",
+                              classVerdict(fit), levelFigure(fit.GdN0));
+  if (fit.sampled) {
+    s += fmt::format("               {:g} % interval {} to {} m^3 from {} lines of random amplitudes{};\n",
+                     100 * fit.confidence, levelFigure(fit.GdN0Low), levelFigure(fit.GdN0High), fit.lines,
+                     psd.amplitudes ? "" : " (taken as random: no road PSD to compare the lines with)");
+  } else {
+    s += fmt::format("               exact: {} lines of fixed amplitudes, as the program draws them;\n", fit.lines);
   }
-  const Periodogram p = anyLengthPeriodogram(*heights, b.H.value);
-  const auto fit = fitRoadLevel(p, bandLower(b), bandUpper(b), filterHalfLength(b));
-  if (!fit) {
-    s += "  ISO 8608     not fitted: fewer than two lines of the periodogram inside the band\n";
-    return s;
-  }
-  s += fmt::format("  ISO 8608     class {}: fitted Gd(n0) = {:.4g}e-6 m^3 at n0 = 0.1 cycles/m (waviness 2),\n",
-                   fit->isoClass, fit->GdN0 * 1e6);
-  s += fmt::format("               that is Gd(Omega0) = {:.4g} m^3/rad at Omega0 = 1 rad/m;\n", fit->GdOmega0);
-  s += fmt::format("               {} lines from {:.4g} to {:.4g} rad/m, free fit waviness {:.3f}\n", fit->lines,
-                   fit->omegaLow, fit->omegaHigh, fit->freeWaviness);
+  s += fmt::format("               that is Gd(Omega0) = {} m^3/rad at Omega0 = 1 rad/m;\n", levelFigure(fit.GdOmega0));
+  s += fmt::format("               lines from {:.4g} to {:.4g} rad/m, free fit waviness {:.3f}\n", fit.omegaLow,
+                   fit.omegaHigh, fit.freeWaviness);
   return s;
 }
 

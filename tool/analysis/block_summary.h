@@ -2,6 +2,7 @@
 // The text that `niwelak-tool info` shows for one block.
 #include <string>
 
+#include "tool/analysis/block_psd.h"
 #include "tool/results_reader/results_block.h"
 
 namespace niwelak::tool {
@@ -15,5 +16,8 @@ std::string roadCodeName(int NRKOD);
 
 // Parameters, statistics and the ISO 8608 class of block `index` (1-based).
 std::string describeBlock(const ResultsBlock& b, int index);
+
+// The ISO 8608 lines of that text: the level, its interval, the class.
+std::string describeLevel(const BlockPsd& psd);
 
 }  // namespace niwelak::tool

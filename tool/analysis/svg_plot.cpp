@@ -5,20 +5,21 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <stdexcept>
 #include <vector>
 
-#include "spectrum/road_spectrum.h"
-#include "spectrum/tyre_filter.h"
 #include "tool/analysis/block_profile.h"
+#include "tool/analysis/block_psd.h"
 #include "tool/analysis/block_summary.h"
 #include "tool/analysis/periodogram.h"
+#include "tool/analysis/road_level.h"
 
 namespace niwelak::tool {
 namespace {
 
-constexpr double WIDTH = 900, HEIGHT = 860;
-constexpr double LEFT = 90, RIGHT = 30;
+constexpr double WIDTH = 900, HEIGHT = 880;
+constexpr double LEFT = 90, RIGHT = 40;
 
 struct Panel {
   double top, height;
@@ -125,16 +126,75 @@ std::string xmlEscaped(const std::string& s) {
   return out;
 }
 
+namespace {
+
+// Colours: the profile and the fixed lines dark blue, the raw periodogram
+// of random amplitudes a light blue cloud under its smoothed estimate.
+constexpr const char* DARK_BLUE = "#1f4e9c";
+constexpr const char* LIGHT_BLUE = "#9ab8e6";
+constexpr const char* BAND_FILL = "#1f4e9c";
+
+// Longer profiles are drawn as the range of heights in each pixel column.
+constexpr std::size_t MOST_PROFILE_POINTS = 4000;
+// Pixel columns of the spectrum holding more lines than this show their
+// spread as a bar from the 1 % to the 99 % quantile instead of dots.
+constexpr std::size_t MOST_DOTS_PER_COLUMN = 6;
+
+std::string profilePanel(const std::vector<double>& z, double x0, double H, double top) {
+  const auto [lo, hi] = std::minmax_element(z.begin(), z.end());
+  const double pad = std::max((*hi - *lo) * 0.05, 1e-12);
+  Panel profile{top, 250, x0, x0 + H * static_cast<double>(z.size() - 1), *lo - pad, *hi + pad};
+  std::string s = linearAxes(profile, "x [m]", "z [m]");
+  std::vector<std::pair<double, double>> points;
+  if (z.size() <= MOST_PROFILE_POINTS) {
+    for (std::size_t i = 0; i < z.size(); ++i) {
+      points.emplace_back(profile.px(x0 + H * static_cast<double>(i)), profile.py(z[i]));
+    }
+  } else {
+    // Highest then lowest height of each pixel column: an envelope that
+    // shows every excursion of the road.
+    const double width = WIDTH - LEFT - RIGHT;
+    const std::size_t columns = static_cast<std::size_t>(width);
+    for (std::size_t c = 0; c < columns; ++c) {
+      const std::size_t from = z.size() * c / columns, to = std::max(from + 1, z.size() * (c + 1) / columns);
+      const auto [mn, mx] = std::minmax_element(z.begin() + static_cast<std::ptrdiff_t>(from),
+                                                z.begin() + static_cast<std::ptrdiff_t>(to));
+      points.emplace_back(LEFT + c + 0.5, profile.py(*mx));
+      points.emplace_back(LEFT + c + 0.5, profile.py(*mn));
+    }
+  }
+  s += polyline(points, R"svg(stroke="#1f4e9c" stroke-width="1")svg");
+  return s;
+}
+
+// The road PSD of the block's class, sampled on a logarithmic grid of
+// frequencies from `from` to `to`.
+std::vector<std::pair<double, double>> classLine(double from, double to, double WE, double GWM0, double sla,
+                                                 int samples) {
+  std::vector<std::pair<double, double>> line;
+  for (int i = 0; i <= samples; ++i) {
+    const double omega = from * std::pow(to / from, static_cast<double>(i) / samples);
+    double g = GWM0 * std::pow(omega, -WE);
+    if (sla > 0) {
+      const double x = omega * sla, f = x == 0 ? 1.0 : std::sin(x) / x;
+      g *= f * f;
+    }
+    line.emplace_back(omega, g);
+  }
+  return line;
+}
+
+}  // namespace
+
 std::string profilePlotSvg(const ResultsBlock& b, int index, const std::string& source) {
   std::string why;
-  const auto z = knownHeights(b, &why);
-  if (!z) throw std::invalid_argument("the profile cannot be drawn: " + why);
-  if (!b.H.known() || !(b.H.value > 0)) throw std::invalid_argument("the step H is not a positive number");
-  if (z->size() < 4 || z->size() % 2 != 0 || z->size() > MAX_PERIODOGRAM_POINTS) {
-    throw std::invalid_argument("the periodogram needs an even number of nodes, at most 16384");
-  }
+  const auto analysed = blockPsd(b, why);
+  if (!analysed) throw std::invalid_argument("the profile cannot be drawn: " + why);
+  const BlockPsd& psd = *analysed;
+  const Periodogram& p = psd.periodogram;
+  const auto z = knownHeights(b);
   const double H = b.H.value;
-  const Periodogram p = profilePeriodogram(*z, H);
+  const bool random = psd.model.randomAmplitudes;
 
   std::string s = fmt::format(
       R"svg(<?xml version="1.0" encoding="UTF-8"?>
@@ -144,104 +204,196 @@ std::string profilePlotSvg(const ResultsBlock& b, int index, const std::string& 
       WIDTH, HEIGHT);
   s += text(WIDTH / 2, 24, fmt::format("{}, block {}: road profile and its spectrum", source, index), "middle", 15,
             R"svg( font-weight="bold")svg");
+  s += profilePanel(*z, b.X1.known() ? b.X1.value : 0.0, H, 50);
 
-  // Profile panel.
-  const auto [lo, hi] = std::minmax_element(z->begin(), z->end());
-  const double pad = std::max((*hi - *lo) * 0.05, 1e-12);
-  const double x0 = b.X1.known() ? b.X1.value : 0.0;
-  Panel profile{50, 250, x0, x0 + H * static_cast<double>(z->size() - 1), *lo - pad, *hi + pad};
-  s += linearAxes(profile, "x [m]", "z [m]");
-  std::vector<std::pair<double, double>> points;
-  for (std::size_t i = 0; i < z->size(); ++i) {
-    points.emplace_back(profile.px(x0 + H * static_cast<double>(i)), profile.py((*z)[i]));
-  }
-  s += polyline(points, R"svg(stroke="#1f4e9c" stroke-width="1")svg");
-
-  // Spectrum panel: the road PSD lines first, the periodogram's dots over them.
-  std::vector<double> omega, power;
-  for (std::size_t k = 1; k < p.power.size(); ++k) {
-    if (p.power[k] > 0) {
-      omega.push_back(p.omega[k]);
-      power.push_back(p.power[k]);
-    }
-  }
+  // The class's road PSD inside the band, and through the filter.
+  const bool haveClass = b.statistical && b.statistical->WE.known() && b.statistical->GWM0.known() &&
+                         b.statistical->WE.value > 0 && b.statistical->WE.value < 20 &&
+                         b.statistical->GWM0.value > 0;
+  const double nyquist = p.omega.back();
+  const double bandLow = psd.model.omodd.value_or(p.omega[1]);
+  const double bandHigh = std::min(psd.model.omodg.value_or(nyquist), nyquist);
   std::vector<std::pair<double, double>> road, filtered;
-  const bool withFilter = filterHalfLength(b).has_value();
-  if (b.statistical && b.statistical->WE.known() && b.statistical->GWM0.known() && b.statistical->WE.value > 0 &&
-      b.statistical->WE.value < 20 && b.statistical->GWM0.value > 0) {
-    const int ND = static_cast<int>(p.omega.size());
-    std::vector<float> OMEGA(static_cast<std::size_t>(ND)), GWM(static_cast<std::size_t>(ND));
-    computeRoadSpectrum(OMEGA.data(), GWM.data(), ND, static_cast<float>(p.DOMEGA), 0.0f,
-                        std::numeric_limits<float>::infinity(), static_cast<float>(b.statistical->WE.value),
-                        static_cast<float>(b.statistical->GWM0.value));
-    for (int k = 1; k < ND; ++k) {
-      road.emplace_back(OMEGA[static_cast<std::size_t>(k)], GWM[static_cast<std::size_t>(k)]);
-      if (withFilter && b.SLA.value * p.omega.back() < 1e5) {
-        const double f = tyreFilterFactorSquared(OMEGA[static_cast<std::size_t>(k)], static_cast<float>(b.SLA.value));
-        if (GWM[static_cast<std::size_t>(k)] * f > 0) filtered.emplace_back(OMEGA[static_cast<std::size_t>(k)], GWM[static_cast<std::size_t>(k)] * f);
-      }
+  if (haveClass && bandHigh > bandLow && bandLow > 0) {
+    const double WE = b.statistical->WE.value, GWM0 = b.statistical->GWM0.value;
+    road = classLine(bandLow, bandHigh, WE, GWM0, 0.0, 200);
+    if (psd.model.sla > 0) filtered = classLine(bandLow, bandHigh, WE, GWM0, psd.model.sla, 4000);
+  }
+
+  // Axis ranges: every line of the periodogram, the class line, the
+  // estimate; lines the filter has all but removed would stretch the axis
+  // over twenty decades, so below a billionth of the largest value they
+  // are cut.
+  double ylo = std::numeric_limits<double>::infinity(), yhi = -ylo;
+  for (std::size_t k = 1; k < p.power.size(); ++k) {
+    if (p.power[k] > 0) ylo = std::min(ylo, p.power[k]), yhi = std::max(yhi, p.power[k]);
+  }
+  for (const auto& r : road) ylo = std::min(ylo, r.second), yhi = std::max(yhi, r.second);
+  if (!(yhi > 0)) throw std::invalid_argument("the profile is flat: its periodogram has no line above zero");
+  ylo = std::max(ylo, yhi * 1e-9);
+  // From the lowest frequency that shows anything.
+  double xlo = road.empty() ? nyquist : road.front().first;
+  for (std::size_t k = 1; k < p.power.size(); ++k) {
+    if (p.power[k] >= ylo) {
+      xlo = std::min(xlo, p.omega[k]);
+      break;
     }
   }
-  double ylo = std::numeric_limits<double>::infinity(), yhi = -ylo;
-  for (double v : power) ylo = std::min(ylo, v), yhi = std::max(yhi, v);
-  for (const auto& r : road) ylo = std::min(ylo, r.second), yhi = std::max(yhi, r.second);
-  // Lines the filter has all but removed would stretch the axis over
-  // twenty decades; below a billionth of the largest value they are cut.
-  ylo = std::max(ylo, yhi * 1e-9);
-  Panel spectrum{400, 330, std::floor(std::log10(p.omega[1])), std::ceil(std::log10(p.omega.back())),
-                 std::floor(std::log10(ylo)), std::ceil(std::log10(yhi))};
-  s += logAxes(spectrum, "angular frequency OMEGA [rad/m]", "PSD [m^3/rad]");
-  s += R"svg(<g clip-path="url(#spectrum)">)svg" "\n";
+  Panel spectrum{410, 330, std::floor(std::log10(xlo)), std::ceil(std::log10(nyquist)), std::floor(std::log10(ylo)),
+                 std::ceil(std::log10(yhi))};
+  if (spectrum.x1 <= spectrum.x0) spectrum.x1 = spectrum.x0 + 1;
+  if (spectrum.y1 <= spectrum.y0) spectrum.y1 = spectrum.y0 + 1;
+  s += logAxes(spectrum, "angular frequency OMEGA [rad/m]", "PSD G(OMEGA) [m^3/rad]");
+  // The same frequencies in cycles per metre along the top.
+  const double shift = std::log10(2 * std::numbers::pi);
+  for (int e = static_cast<int>(std::ceil(spectrum.x0 - shift)); e + shift <= spectrum.x1; ++e) {
+    const double x = spectrum.px(e + shift);
+    s += line(x, spectrum.top - 5, x, spectrum.top, R"svg(stroke="#000")svg");
+    s += text(x, spectrum.top - 9, fmt::format("1e{}", e));
+  }
+  s += text((LEFT + WIDTH - RIGHT) / 2, spectrum.top - 26, "spatial frequency n = OMEGA / 2 pi [cycles/m]");
+
   s += fmt::format(R"svg(<clipPath id="spectrum"><rect x="{:.1f}" y="{:.1f}" width="{:.1f}" height="{:.1f}"/></clipPath>)svg"
                    "\n",
                    LEFT, spectrum.top, WIDTH - LEFT - RIGHT, spectrum.height);
-  auto logPoints = [&](const std::vector<std::pair<double, double>>& v) {
+  s += R"svg(<g clip-path="url(#spectrum)">)svg" "\n";
+  const auto at = [&](double omega, double g) {
+    return std::pair{spectrum.px(std::log10(omega)), spectrum.py(std::log10(g))};
+  };
+  const auto logPoints = [&](const std::vector<std::pair<double, double>>& v) {
     std::vector<std::pair<double, double>> out;
     for (const auto& [x, y] : v) {
-      if (y >= ylo) out.emplace_back(spectrum.px(std::log10(x)), spectrum.py(std::log10(y)));
+      if (y > 0) out.push_back(at(x, std::max(y, std::pow(10.0, spectrum.y0 - 1))));
     }
     return out;
   };
-  if (!road.empty()) s += polyline(logPoints(road), R"svg(stroke="#c0392b" stroke-width="2")svg");
-  if (!filtered.empty()) s += polyline(logPoints(filtered), R"svg(stroke="#e67e22" stroke-width="2" stroke-dasharray="6,4")svg");
-  for (const auto& limit : {bandLower(b), bandUpper(b)}) {
+
+  // The ISO 8608 class limits, Gd(n) = limit (n / n0)^-2, in this panel's
+  // convention G(OMEGA) = Gd(Omega0) OMEGA^-2, and the letters between them
+  // in the right margin.
+  for (char c = 'B'; c <= 'H'; ++c) {
+    const double level = angularLevelFromIsoLevel(isoLowerLimit(c));
+    const double wl = std::pow(10.0, spectrum.x0), wh = std::pow(10.0, spectrum.x1);
+    const auto [x1, y1] = at(wl, level / (wl * wl));
+    const auto [x2, y2] = at(wh, level / (wh * wh));
+    s += line(x1, y1, x2, y2, R"svg(stroke="#888" stroke-width="0.8" stroke-dasharray="2,3")svg");
+  }
+
+  // Raw periodogram: dots, or for random amplitudes in columns crowded
+  // with lines, the bar of their central 98 %.
+  const char* rawColour = random ? LIGHT_BLUE : DARK_BLUE;
+  std::vector<std::vector<double>> columns(static_cast<std::size_t>(WIDTH));
+  for (std::size_t k = 1; k < p.power.size(); ++k) {
+    if (!(p.power[k] >= ylo)) continue;
+    const auto [x, y] = at(p.omega[k], p.power[k]);
+    const auto column = static_cast<std::size_t>(std::clamp(x, 0.0, WIDTH - 1));
+    columns[column].push_back(y);
+  }
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    std::vector<double>& ys = columns[c];
+    if (ys.size() <= MOST_DOTS_PER_COLUMN || !random) {
+      for (double y : ys) {
+        s += fmt::format(R"svg(<circle cx="{:.1f}" cy="{:.2f}" r="{}" fill="{}"/>)svg"
+                         "\n",
+                         c + 0.5, y, random ? 1.5 : 2, rawColour);
+      }
+    } else {
+      std::sort(ys.begin(), ys.end());
+      const double top = ys[ys.size() / 100], bottom = ys[ys.size() - 1 - ys.size() / 100];
+      s += line(c + 0.5, top, c + 0.5, bottom, fmt::format(R"svg(stroke="{}" stroke-width="1")svg", rawColour).c_str());
+    }
+  }
+
+  // The smoothed estimate and its confidence band, for random amplitudes.
+  if (random) {
+    std::vector<std::pair<double, double>> upper, lower, middle;
+    for (const PsdBand& band : psd.estimate.bands) {
+      if (!(band.G > 0)) continue;
+      upper.push_back(at(band.omega, std::max(band.Ghigh, std::pow(10.0, spectrum.y0 - 1))));
+      lower.push_back(at(band.omega, std::max(band.Glow, std::pow(10.0, spectrum.y0 - 1))));
+      middle.push_back(at(band.omega, band.G));
+    }
+    if (!middle.empty()) {
+      std::string points;
+      for (const auto& [x, y] : upper) points += fmt::format("{:.2f},{:.2f} ", x, y);
+      for (auto it = lower.rbegin(); it != lower.rend(); ++it) points += fmt::format("{:.2f},{:.2f} ", it->first, it->second);
+      s += fmt::format(R"svg(<polygon fill="{}" fill-opacity="0.25" stroke="none" points="{}"/>)svg"
+                       "\n",
+                       BAND_FILL, points);
+      s += polyline(middle, R"svg(stroke="#1f4e9c" stroke-width="2.5")svg");
+    }
+  }
+  // The class line over the estimate, thinner, so that both show where
+  // they agree.
+  if (!road.empty()) s += polyline(logPoints(road), R"svg(stroke="#c0392b" stroke-width="1.5")svg");
+  if (!filtered.empty()) {
+    s += polyline(logPoints(filtered), R"svg(stroke="#e67e22" stroke-width="1.5" stroke-dasharray="6,4")svg");
+  }
+  for (const auto& limit : {psd.model.omodd, psd.model.omodg}) {
     if (limit && *limit > 0 && std::log10(*limit) > spectrum.x0 && std::log10(*limit) < spectrum.x1) {
       const double x = spectrum.px(std::log10(*limit));
       s += line(x, spectrum.top, x, spectrum.top + spectrum.height,
                 R"svg(stroke="#2e8b57" stroke-width="1.5" stroke-dasharray="3,3")svg");
     }
   }
-  for (std::size_t i = 0; i < omega.size(); ++i) {
-    if (power[i] < ylo) continue;
-    s += fmt::format(R"svg(<circle cx="{:.2f}" cy="{:.2f}" r="2" fill="#1f4e9c"/>)svg"
-                     "\n",
-                     spectrum.px(std::log10(omega[i])), spectrum.py(std::log10(power[i])));
-  }
   s += "</g>\n";
 
-  // Legend, top right of the spectrum panel.
-  const double lx = WIDTH - RIGHT - 330, ly = spectrum.top + 14;
-  s += fmt::format(R"svg(<rect x="{:.1f}" y="{:.1f}" width="320" height="{}" fill="#fff" stroke="#999"/>)svg"
-                   "\n",
-                   lx - 8, ly - 12, withFilter ? 82 : 64);
-  s += fmt::format(R"svg(<circle cx="{:.1f}" cy="{:.1f}" r="2.5" fill="#1f4e9c"/>)svg"
-                   "\n",
-                   lx + 10, ly);
-  s += text(lx + 30, ly + 4, "periodogram of the profile", "start");
-  double row = ly + 18;
-  s += line(lx, row, lx + 20, row, R"svg(stroke="#c0392b" stroke-width="2")svg");
-  s += text(lx + 30, row + 4, "road PSD of the class, GWM0 OMEGA^-WE", "start");
-  if (withFilter) {
-    row += 18;
-    s += line(lx, row, lx + 20, row, R"svg(stroke="#e67e22" stroke-width="2" stroke-dasharray="6,4")svg");
-    s += text(lx + 30, row + 4, "the same after the tyre filter", "start");
+  // Class letters in the right margin, where the middle of each class
+  // meets the panel's right edge.
+  for (char c = 'A'; c <= 'H'; ++c) {
+    const double middle = c == 'A' ? isoLowerLimit('B') / 2 : isoLowerLimit(c) * 2;
+    const double wh = std::pow(10.0, spectrum.x1);
+    const double y = spectrum.py(std::log10(angularLevelFromIsoLevel(middle) / (wh * wh)));
+    if (y > spectrum.top + 6 && y < spectrum.top + spectrum.height - 2) {
+      s += text(WIDTH - RIGHT + 10, y + 4, std::string(1, c), "middle", 11, R"svg( fill="#666")svg");
+    }
   }
-  row += 18;
-  s += line(lx, row, lx + 20, row, R"svg(stroke="#2e8b57" stroke-width="1.5" stroke-dasharray="3,3")svg");
-  s += text(lx + 30, row + 4, "band limits OMODD, OMODG", "start");
 
-  // Caption with the block's parameters.
-  double cy = spectrum.top + spectrum.height + 62;
+  // Legend, top right of the spectrum panel.
+  std::vector<std::pair<std::string, std::string>> entries;  // symbol, text
+  if (random) {
+    entries.emplace_back(fmt::format(R"svg(<circle cx="{{x}}" cy="{{y}}" r="2" fill="{}"/>)svg", LIGHT_BLUE),
+                         "periodogram (bars: 98 % of a column's lines)");
+    entries.emplace_back("band", fmt::format("smoothed, 1/{}-octave bands, {:g} % interval", PSD_BANDS_PER_OCTAVE,
+                                             100 * psd.estimate.confidence));
+  } else {
+    entries.emplace_back(fmt::format(R"svg(<circle cx="{{x}}" cy="{{y}}" r="2.5" fill="{}"/>)svg", DARK_BLUE),
+                         "periodogram of the profile");
+  }
+  if (!road.empty()) entries.emplace_back(R"svg(stroke="#c0392b" stroke-width="1.5")svg", "road PSD of the class, GWM0 OMEGA^-WE");
+  if (!filtered.empty()) {
+    entries.emplace_back(R"svg(stroke="#e67e22" stroke-width="1.5" stroke-dasharray="6,4")svg",
+                         "the same after the tyre filter");
+  }
+  entries.emplace_back(R"svg(stroke="#2e8b57" stroke-width="1.5" stroke-dasharray="3,3")svg",
+                       "band limits OMODD, OMODG");
+  entries.emplace_back(R"svg(stroke="#888" stroke-width="0.8" stroke-dasharray="2,3")svg",
+                       "ISO 8608 class limits (classes A to H at the right)");
+  const double lx = WIDTH - RIGHT - 330, ly = spectrum.top + 14;
+  s += fmt::format(R"svg(<rect x="{:.1f}" y="{:.1f}" width="322" height="{}" fill="#fff" fill-opacity="0.9" stroke="#999"/>)svg"
+                   "\n",
+                   lx - 8, ly - 12, 18 * entries.size() + 6);
+  double row = ly;
+  for (const auto& [symbol, label] : entries) {
+    if (symbol == "band") {
+      s += fmt::format(R"svg(<rect x="{:.1f}" y="{:.1f}" width="20" height="10" fill="{}" fill-opacity="0.25"/>)svg"
+                       "\n",
+                       lx, row - 5, BAND_FILL);
+      s += line(lx, row, lx + 20, row, R"svg(stroke="#1f4e9c" stroke-width="2.5")svg");
+    } else if (symbol.rfind("<circle", 0) == 0) {
+      std::string c = symbol;
+      c.replace(c.find("{x}"), 3, fmt::format("{:.1f}", lx + 10));
+      c.replace(c.find("{y}"), 3, fmt::format("{:.1f}", row));
+      s += c + "\n";
+    } else {
+      s += line(lx, row, lx + 20, row, symbol.c_str());
+    }
+    s += text(lx + 30, row + 4, label, "start");
+    row += 18;
+  }
+
+  // Caption with the block's parameters and its ISO 8608 class.
+  double cy = spectrum.top + spectrum.height + 58;
   std::string first = fmt::format("NSPL = {}, H = {} m, IST = {}", shown(b.NSPL), shown(b.H), shown(b.IST));
   if (b.IFILTR) first += fmt::format(", IFILTR = {}, SLA = {} m", shown(*b.IFILTR), shown(b.SLA));
   first += fmt::format("; mean {} m, standard deviation {} m", shown(b.mean), shown(b.standardDeviation));
@@ -254,6 +406,23 @@ std::string profilePlotSvg(const ResultsBlock& b, int index, const std::string& 
                           d.NRKOD.known() ? roadCodeName(d.NRKOD.asInteger()) : "road code " + shown(d.NRKOD),
                           shown(d.WE), shown(d.GWM0), shown(d.WKO), shown(d.WL), shown(d.WU)),
               "start");
+  }
+  cy += 18;
+  if (psd.level) {
+    const RoadLevelFit& fit = *psd.level;
+    s += text(LEFT, cy,
+              fmt::format("ISO 8608 {}: Gd(n0) = {} m^3 at n0 = 0.1 cycles/m (waviness 2)", classVerdict(fit),
+                          levelFigure(fit.GdN0)),
+              "start", 12, R"svg( font-weight="bold")svg");
+    cy += 18;
+    s += text(LEFT, cy,
+              fit.sampled ? fmt::format("{:g} % interval {} to {} m^3 from {} lines of random amplitudes",
+                                        100 * fit.confidence, levelFigure(fit.GdN0Low), levelFigure(fit.GdN0High),
+                                        fit.lines)
+                          : fmt::format("exact: {} lines of fixed amplitudes, as the program draws them", fit.lines),
+              "start");
+  } else {
+    s += text(LEFT, cy, "ISO 8608 level not fitted: " + psd.whyNoLevel, "start");
   }
   s += "</svg>\n";
   return s;

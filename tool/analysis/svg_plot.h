@@ -1,8 +1,12 @@
 #pragma once
 // `niwelak-tool plot`: one block drawn as a stand-alone SVG picture, the
-// profile z(x) above and, below, its periodogram on logarithmic axes against
-// the road PSD of its class and the band limits, with a legend and the
-// block's parameters as a caption.
+// profile z(x) above and, below, its periodogram on logarithmic axes
+// against the road PSD of its class inside the band, the band limits and
+// the ISO 8608 class limits, with a second axis in cycles per metre, a
+// legend and the block's parameters and class as a caption.  For random
+// amplitudes the periodogram is a light cloud under the smoothed estimate
+// and its confidence band (block_psd.h), the same estimate `info` reads
+// the level from.
 #include <string>
 
 #include "tool/results_reader/results_block.h"
@@ -10,8 +14,8 @@
 namespace niwelak::tool {
 
 // Throws std::invalid_argument when the block has no usable profile (a
-// height or the step H that is not a number, or a node count the
-// periodogram does not take).
+// height or the step H that is not a number, an odd number of nodes or
+// fewer than 4, or a profile without any spectral line above zero).
 std::string profilePlotSvg(const ResultsBlock& b, int index, const std::string& source);
 
 // Text with the characters that XML reserves replaced by their entities.

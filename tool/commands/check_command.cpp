@@ -2,6 +2,8 @@
 
 #include "tool/analysis/band_averaged_spectrum.h"
 #include "tool/analysis/block_checks.h"
+#include "tool/analysis/block_psd.h"
+#include "tool/analysis/block_summary.h"
 #include "tool/commands/commands.h"
 
 namespace niwelak::tool {
@@ -47,6 +49,10 @@ void printBlock(const BlockCheck& c, const ResultsBlock& b) {
                  l.relative, l.bound);
     }
   }
+  // The level as `info` shows it, from the same estimate.
+  std::string why;
+  const auto psd = blockPsd(b, c.amplitudes, why);
+  fmt::print("{}", psd ? describeLevel(*psd) : "  ISO 8608     not fitted: " + why + "\n");
   fmt::print("  verdict: {}\n\n", c.holds() ? "every check holds within the printed precision"
                                             : "a check does not hold");
 }

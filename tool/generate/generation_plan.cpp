@@ -11,6 +11,7 @@
 
 #include "tool/generate/fast_transform_length.h"
 #include "tool/generate/realization.h"
+#include "tool/generate/spectral_line_model.h"
 
 namespace niwelak::generate {
 namespace {
@@ -113,9 +114,11 @@ PlanOutcome planGeneration(const GenerateOptions& options) {
     plan.notes.push_back("waves shorter than twice the step, " + figure(2.0 * options.step) +
                          " m, are not represented (WL = " + figure(options.waveLow) + " m)");
   }
-  if (options.waveHigh > n * options.step) {
-    plan.notes.push_back("the longest wave in the road is its length, " + figure(n * options.step) +
-                         " m (WU = " + figure(options.waveHigh) + " m)");
+  if (SpectralLineModel(plan.spectrum, plan.omegaStep, plan.spectralLines()).lumpsLongerWaves()) {
+    plan.notes.push_back("the road, " + figure(n * options.step) + " m long, is shorter than the longest wave of the band, WU = " +
+                         figure(options.waveHigh) + " m: the variance of the waves from " + figure(n * options.step) +
+                         " m to " + figure(options.waveHigh) +
+                         " m, which it cannot hold, is carried by its longest wave, as long as the road");
   }
 
   // Every worker holds one realization; fewer workers when memory is short.

@@ -6,9 +6,11 @@
 #include <complex>
 #include <mutex>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "tool/generate/complex_gaussian_stream.h"
+#include "tool/generate/spectral_line_model.h"
 
 namespace niwelak::generate {
 namespace {
@@ -22,11 +24,16 @@ std::mutex& plannerMutex() {
 }  // namespace
 
 RoadSynthesizer::RoadSynthesizer(const GenerationPlan& plan) : plan_(plan), amplitude_(plan.spectralLines() + 1) {
-  // A line carries the variance G dOMEGA of its band, split evenly between
-  // the line and its conjugate.
-  for (std::size_t k = 1; k < amplitude_.size(); ++k) {
-    const double omega = static_cast<double>(k) * plan_.omegaStep;
-    amplitude_[k] = std::sqrt(plan_.spectrum.density(omega) * plan_.omegaStep / 2.0);
+  // A line carries the variance of its cell of the spectrum (see
+  // spectral_line_model.h), split evenly between the line and its
+  // conjugate; the Nyquist line is its own conjugate and keeps it whole.
+  // The sign of the tyre filter's sin x / x goes with the amplitude, so the
+  // filtered road is the moving average of the unfiltered one.
+  const SpectralLineModel model(plan_.spectrum, plan_.omegaStep, plan_.spectralLines());
+  const std::size_t lines = plan_.spectralLines();
+  model.variances(1, std::span<double>(amplitude_).subspan(1), plan_.jobs);
+  for (std::size_t k = 1; k <= lines; ++k) {
+    amplitude_[k] = model.sign(k) * std::sqrt(k < lines ? amplitude_[k] / 2.0 : amplitude_[k]);
   }
 
   // Planned once on a scratch slot and then executed on every realization's
@@ -102,9 +109,8 @@ void RoadSynthesizer::fillSpectra(std::uint64_t index, Realization& out) const {
   }
 
   // The Nyquist line is its own conjugate and so real; the real part of a
-  // unit complex draw has variance 1/2, hence the factor sqrt 2.  Its
-  // variance is then half that of the others, as the band it stands for is
-  // half a line wide.
+  // unit complex draw has variance 1/2, hence the factor sqrt 2, which
+  // gives it the whole variance of its half cell.
   for (int t = 0; t < tracks; ++t) {
     std::complex<double>& nyquist = spectra[static_cast<std::size_t>(t)][lines];
     nyquist = std::sqrt(2.0) * nyquist.real();

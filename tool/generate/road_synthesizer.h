@@ -2,7 +2,8 @@
 // Synthesis of one realization: at each spectral line the tracks' complex
 // amplitudes are independent Gaussian draws mixed by the Cholesky factor of
 // the coherence matrix exp(-WKO |y_i - y_j| OMEGA / OMEGA0), scaled to the
-// road spectrum, and each track is one inverse real transform.
+// line model of the road spectrum (spectral_line_model.h), and each track
+// is one inverse real transform.
 #include <cstdint>
 #include <vector>
 
@@ -32,7 +33,8 @@ class RoadSynthesizer {
   void fillSpectra(std::uint64_t index, Realization& out) const;
 
   GenerationPlan plan_;
-  // sqrt(G dOMEGA / 2) of lines 0 .. N/2: the same in every realization.
+  // Signed amplitudes of lines 0 .. N/2, the same in every realization:
+  // sqrt(V_k / 2), and sqrt(V) for the Nyquist line.
   std::vector<double> amplitude_;
   fftw_plan_s* inverse_ = nullptr;
 };

@@ -65,6 +65,26 @@ TEST(GenerationPlan, LengthAndPointsRoundUpToTheTransformAndSaySo) {
   }
 }
 
+// The first line's cell starts at 0 rad/m: on a road shorter than the
+// band's longest wave it carries the waves the road cannot hold, and only
+// then the plan says so.
+TEST(GenerationPlan, SaysWhenTheFirstLineCarriesWavesLongerThanTheRoad) {
+  const struct {
+    std::uint64_t points;
+    double waveHigh;
+    bool noted;
+  } cases[] = {{1024, 100.0, false},  // 102.4 m against WU = 100 m
+               {1024, 102.3, false},  {1024, 102.5, true}, {512, 100.0, true}, {1024, 1000.0, true}};
+  for (const auto& c : cases) {
+    GenerateOptions o = defaults();
+    o.points = c.points;
+    o.waveHigh = c.waveHigh;
+    const PlanOutcome outcome = planGeneration(o);
+    ASSERT_TRUE(outcome.plan) << outcome.error;
+    EXPECT_EQ(mentions(outcome.plan->notes, "which it cannot hold"), c.noted) << c.points << " points, WU " << c.waveHigh;
+  }
+}
+
 TEST(GenerationPlan, RefusesImpossibleOptionsWithAReason) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const struct {

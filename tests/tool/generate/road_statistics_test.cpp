@@ -46,9 +46,10 @@ void PrintTo(const SpectrumCase& c, std::ostream* out) { *out << c.name; }
 
 class PeriodogramTest : public ::testing::TestWithParam<SpectrumCase> {};
 
-// The periodogram 2 |X_k|^2 / (N^2 dOMEGA) of one line is the model density
-// times |w|^2, exponential with mean 1 and standard deviation 1, and the
-// lines are independent.  Averaged over m lines and R realizations, the
+// The periodogram 2 |X_k|^2 / (N^2 dOMEGA) of one line is its cell's mean
+// density (the PSD's integral over the cell, over dOMEGA) times |w|^2,
+// exponential with mean 1 and standard deviation 1, and the lines are
+// independent.  Averaged over m lines and R realizations, the
 // ratio periodogram / model therefore has a standard deviation of
 // 1 / sqrt(m R): 1/32 for bands of m = 16 lines and R = 64.
 TEST_P(PeriodogramTest, MatchesTheClassSpectrumWithinSamplingError) {
@@ -68,7 +69,13 @@ TEST_P(PeriodogramTest, MatchesTheClassSpectrumWithinSamplingError) {
   std::vector<double> model;
   for (std::size_t k = 1; k < N / 2; ++k) {
     const double omega = static_cast<double>(k) * dOmega;
-    const double g = classDensity(omega, c.roadClass.we, c.roadClass.gwm0, options.waveLow, options.waveHigh, c.sla);
+    const auto [lo, hi] = testing::cellOf(k, N / 2, dOmega);
+    const RoadClass& rc = c.roadClass;
+    const double g = (c.sla > 0.0 ? testing::filteredIntegral(lo, hi, rc.we, rc.gwm0, options.waveLow,
+                                                              options.waveHigh, c.sla)
+                                  : testing::powerLawIntegral(lo, hi, rc.we, rc.gwm0, options.waveLow,
+                                                              options.waveHigh)) /
+                     dOmega;
     const double filter = c.sla > 0.0 ? std::pow(std::sin(omega * c.sla) / (omega * c.sla), 2) : 1.0;
     if (g > 0.0 && filter > 1e-3) {
       lines.push_back(k);
@@ -173,11 +180,12 @@ TEST(TrackCoherence, MatchesTheExponentialModelForEveryPairOfTracks) {
 }
 
 // The mean square of a track is sum_k 2 |c_k|^2 with independent
-// exponential |w_k|^2, so over R realizations it estimates sum_k G_k dOMEGA
-// with standard deviation sqrt(sum_k (G_k dOMEGA)^2 / R).  With the band
-// edges midway between lines that sum is the midpoint rule of the integral
-// of the spectrum over the band, GWM0 (1/OMODD - 1/OMODG) for WE = 2, and
-// on a long road agrees with it far better than that.
+// exponential |w_k|^2, so over R realizations it estimates the sum of the
+// lines' variances with standard deviation sqrt(sum_k V_k^2 / R), here
+// taken as G_k dOMEGA each.  With the band edges midway between lines that
+// sum is the midpoint rule of the integral of the spectrum over the band,
+// GWM0 (1/OMODD - 1/OMODG) for WE = 2, which the lines' cells carry
+// exactly.
 TEST(TrackVariance, EqualsTheIntegralOfTheSpectrumOverTheBand) {
   constexpr std::uint64_t N = 1 << 16;
   constexpr std::uint64_t R = 16;

@@ -13,6 +13,7 @@
 #include "tool/generate/realization_batch.h"
 #include "tool/generate/road_class_selection.h"
 #include "tool/generate/road_synthesizer.h"
+#include "tool/generate/spectral_line_model.h"
 
 namespace {
 
@@ -43,6 +44,27 @@ void BM_InverseTransform(benchmark::State& state) {
   state.SetLabel("points x 2 tracks");
 }
 BENCHMARK(BM_InverseTransform)->RangeMultiplier(16)->Range(1 << 16, 1 << 24)->Unit(benchmark::kMillisecond);
+
+// The variances of the lines' cells that a synthesizer computes once per
+// run, on one thread: the power law's closed form, and with the tyre filter
+// (SLA = 0.1 m) the quadrature of the filtered PSD.
+void BM_LineModel(benchmark::State& state) {
+  const GenerationPlan plan = planFor(static_cast<std::uint64_t>(state.range(0)), 1);
+  RoadSpectrumModel spectrum = plan.spectrum;
+  spectrum.tyreHalfLength = state.range(1) != 0 ? 0.1 : 0.0;
+  const SpectralLineModel model(spectrum, plan.omegaStep, plan.spectralLines());
+  std::vector<double> variances(plan.spectralLines());
+  for (auto _ : state) {
+    model.variances(1, variances, 1);
+    benchmark::DoNotOptimize(variances.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(plan.spectralLines()));
+  state.SetLabel(state.range(1) != 0 ? "lines, tyre filter" : "lines");
+}
+BENCHMARK(BM_LineModel)
+    ->ArgsProduct({{1 << 16, 1 << 20, 1 << 24}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // The method of the common peers: every height is the sum of all the
 // spectral lines' cosines, N/2 of them for each of N points, with the same

@@ -1,0 +1,111 @@
+#include "tool/analysis/block_psd.h"
+
+#include <cmath>
+
+#include "tool/analysis/block_profile.h"
+#include "tool/analysis/fast_periodogram.h"
+#include "tool/generate/spectral_line_model.h"
+
+namespace niwelak::tool {
+namespace {
+
+// (sin x / x)^2 = 0.9 here: beyond it the tyre filter has taken away more
+// than a tenth of the power.  The reference follows the filter, but the
+// level is read below it, where the road's own spectrum dominates.
+constexpr double FILTER_TENTH_LOST = 0.5592;
+
+std::optional<std::vector<double>> usableHeights(const ResultsBlock& b, std::string& why) {
+  auto z = knownHeights(b, &why);
+  if (!z) return std::nullopt;
+  if (!b.H.known() || !(b.H.value > 0) || z->size() % 2 != 0 || z->size() < 4) {
+    why = "the profile needs an even number of nodes, at least 4, and a positive step H";
+    return std::nullopt;
+  }
+  return z;
+}
+
+}  // namespace
+
+PsdAnalysis analysePsd(const Periodogram& p, const LineModelChoice& m) {
+  PsdAnalysis r;
+  const std::size_t lines = p.omega.size() - 1;  // N / 2
+  const generate::RoadSpectrumModel unit{2.0, 1.0, m.omodd.value_or(0.0), m.omodg.value_or(1e300), m.sla};
+  const auto inside = [&](std::size_t k) {
+    return (!m.omodd || p.omega[k] > *m.omodd) && (!m.omodg || p.omega[k] < *m.omodg);
+  };
+
+  PsdReference reference;
+  reference.line.assign(lines + 1, 0.0);
+  reference.density = [unit](double omega) { return std::pow(omega, -2.0) * unit.tyreFactorSquared(omega); };
+  if (m.generatorCells) {
+    const generate::SpectralLineModel model(unit, p.DOMEGA, lines);
+    std::vector<double> variance(lines);
+    model.variances(1, variance);
+    for (std::size_t k = 1; k < lines; ++k) {
+      if (inside(k)) reference.line[k] = model.meanPeriodogramOf(k, variance[k - 1]);
+    }
+  } else {
+    for (std::size_t k = 1; k < lines; ++k) {
+      if (inside(k)) reference.line[k] = reference.density(p.omega[k]);
+    }
+  }
+
+  std::size_t first = 0, last = 0;
+  bool beyondFilter = false;
+  for (std::size_t k = 1; k < lines; ++k) {
+    if (!(reference.line[k] > 0.0)) continue;
+    if (p.omega[k] * m.sla >= FILTER_TENTH_LOST) {
+      beyondFilter = true;
+      continue;
+    }
+    if (first == 0) first = k;
+    last = k;
+  }
+  PsdEstimateOptions options;
+  options.bandsPerOctave = PSD_BANDS_PER_OCTAVE;
+  options.confidence = LEVEL_CONFIDENCE;
+  if (first != 0) options.breaks = {first, last + 1};
+  r.estimate = estimatePsd(p, reference, options);
+  if (first != 0) r.level = fitRoadLevel(r.estimate, first, last, m.randomAmplitudes);
+  if (!r.level) {
+    r.whyNoLevel = beyondFilter ? "the tyre filter takes more than a tenth of the power at every line inside the band"
+                                : "no line of the periodogram lies inside the band, below the highest line";
+  }
+  return r;
+}
+
+namespace {
+
+BlockPsd analyse(const ResultsBlock& b, const std::vector<double>& z, std::optional<LineAmplitudes> amplitudes) {
+  BlockPsd r;
+  r.amplitudes = amplitudes;
+  // The fast transform's rounding, some 1e-16 of the profile's size, is
+  // far below anything an estimate with sampling intervals can show.
+  r.periodogram = fastProfilePeriodogram(z, b.H.value);
+  r.model.omodd = bandLower(b);
+  r.model.omodg = bandUpper(b);
+  r.model.sla = filterHalfLength(b).value_or(0.0);
+  r.model.randomAmplitudes = amplitudes != LineAmplitudes::Fixed;
+  // A band printed down to 0 rad/m would make the first cell's integral
+  // diverge; such a block is taken line by line.
+  r.model.generatorCells = r.model.randomAmplitudes && b.statistical && r.model.omodd && r.model.omodg &&
+                           *r.model.omodd > 0 && *r.model.omodg > *r.model.omodd;
+  static_cast<PsdAnalysis&>(r) = analysePsd(r.periodogram, r.model);
+  return r;
+}
+
+}  // namespace
+
+std::optional<BlockPsd> blockPsd(const ResultsBlock& b, std::optional<LineAmplitudes> amplitudes, std::string& why) {
+  const auto z = usableHeights(b, why);
+  if (!z) return std::nullopt;
+  return analyse(b, *z, amplitudes);
+}
+
+std::optional<BlockPsd> blockPsd(const ResultsBlock& b, std::string& why) {
+  const auto z = usableHeights(b, why);
+  if (!z) return std::nullopt;
+  return analyse(b, *z, lineAmplitudes(b, *z));
+}
+
+}  // namespace niwelak::tool
