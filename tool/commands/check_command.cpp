@@ -1,4 +1,7 @@
+#include <CLI/CLI.hpp>
 #include <fmt/core.h>
+
+#include <memory>
 
 #include "tool/analysis/band_averaged_spectrum.h"
 #include "tool/analysis/block_checks.h"
@@ -70,6 +73,14 @@ int runCheck(const std::string& path) {
   }
   fmt::print("{}: {}\n", path, holds ? "every block checks out" : "CHECK FAILED");
   return holds ? EXIT_OK : EXIT_CHECK_FAILED;
+}
+
+Subcommand addCheckCommand(CLI::App& app) {
+  auto path = std::make_shared<std::string>();
+  CLI::App* check = app.add_subcommand(
+      "check", "recompute the spectrum, spline and statistics of every block and compare them with the file");
+  check->add_option("FILE", *path, "results file")->required();
+  return {check, [path] { return runCheck(*path); }};
 }
 
 }  // namespace niwelak::tool

@@ -2,10 +2,15 @@
 // The subcommands of niwelak-tool.  Each returns the process exit code:
 // 0 success, 1 a check that does not hold, 2 a file that cannot be read or
 // written, or an argument that does not fit it.
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "tool/results_reader/results_reader.h"
+
+namespace CLI {
+class App;
+}
 
 namespace niwelak::tool {
 
@@ -29,6 +34,20 @@ const ResultsBlock* selectBlock(const ResultsFile& file, int block, const std::s
 // is empty or "-"; a regular file is replaced only when the text is
 // complete).  Returns the exit code.
 int writeOutput(const std::string& output, const std::string& text);
+
+// A subcommand: its options are set up on the parser by its add...Command
+// function, which keeps them; `run` carries it out once they are parsed.
+struct Subcommand {
+  CLI::App* app = nullptr;
+  std::function<int()> run;
+};
+
+// Each in its own file, beside what the subcommand does.
+Subcommand addInfoCommand(CLI::App& app);
+Subcommand addCheckCommand(CLI::App& app);
+Subcommand addExportCommand(CLI::App& app);
+Subcommand addPlotCommand(CLI::App& app);
+Subcommand addGenerateSubcommand(CLI::App& app);
 
 int runInfo(const std::string& path);
 int runCheck(const std::string& path);

@@ -1,6 +1,8 @@
+#include <CLI/CLI.hpp>
 #include <fmt/core.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "tool/analysis/profile_export.h"
 #include "tool/commands/commands.h"
@@ -29,6 +31,25 @@ int runExport(const std::string& path, int block, const std::string& format, boo
     }
   }
   return writeOutput(output, text);
+}
+
+Subcommand addExportCommand(CLI::App& app) {
+  struct Options {
+    std::string path, format = "csv", output;
+    int block = 1;
+    bool doublePrecision = false;
+  };
+  auto o = std::make_shared<Options>();
+  CLI::App* exporter = app.add_subcommand("export", "write the profile of one block as CSV or OpenCRG text");
+  exporter->add_option("FILE", o->path, "results file")->required();
+  exporter->add_option("--block", o->block, "block number, from 1")->capture_default_str();
+  exporter->add_option("--format", o->format, "csv or crg")
+      ->check(CLI::IsMember({"csv", "crg"}))
+      ->capture_default_str();
+  exporter->add_flag("--double", o->doublePrecision, "OpenCRG with 20-character reals (LDFI) instead of 10 (LRFI)");
+  exporter->add_option("-o,--output", o->output,
+                       std::string("output file (default: standard output); ") + OUTPUT_PATH_RULES);
+  return {exporter, [o] { return runExport(o->path, o->block, o->format, o->doublePrecision, o->output); }};
 }
 
 }  // namespace niwelak::tool

@@ -1,7 +1,9 @@
+#include <CLI/CLI.hpp>
 #include <fmt/core.h>
 
 #include <cctype>
 #include <cstdlib>
+#include <memory>
 
 #include "tool/commands/commands.h"
 #include "tool/commands/generate_arguments.h"
@@ -109,6 +111,12 @@ int runGenerate(const GenerateArguments& a) {
       return EXIT_BAD_INPUT;
   }
   return EXIT_BAD_INPUT;
+}
+
+Subcommand addGenerateSubcommand(CLI::App& app) {
+  auto arguments = std::make_shared<GenerateArguments>();
+  CLI::App* generate = addGenerateCommand(app, *arguments);
+  return {generate, [arguments] { return runGenerate(*arguments); }};
 }
 
 }  // namespace niwelak::tool

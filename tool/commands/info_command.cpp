@@ -1,4 +1,7 @@
+#include <CLI/CLI.hpp>
 #include <fmt/core.h>
+
+#include <memory>
 
 #include "tool/analysis/block_summary.h"
 #include "tool/commands/commands.h"
@@ -19,6 +22,13 @@ int runInfo(const std::string& path) {
     }
   }
   return EXIT_OK;
+}
+
+Subcommand addInfoCommand(CLI::App& app) {
+  auto path = std::make_shared<std::string>();
+  CLI::App* info = app.add_subcommand("info", "summary of every block: parameters, statistics, ISO 8608 class");
+  info->add_option("FILE", *path, "results file")->required();
+  return {info, [path] { return runInfo(*path); }};
 }
 
 }  // namespace niwelak::tool

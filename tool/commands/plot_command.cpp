@@ -1,6 +1,8 @@
+#include <CLI/CLI.hpp>
 #include <fmt/core.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "tool/analysis/svg_plot.h"
 #include "tool/commands/commands.h"
@@ -20,6 +22,19 @@ int runPlot(const std::string& path, int block, const std::string& output) {
     return EXIT_BAD_INPUT;
   }
   return writeOutput(output, svg);
+}
+
+Subcommand addPlotCommand(CLI::App& app) {
+  struct Options {
+    std::string path, output;
+    int block = 1;
+  };
+  auto o = std::make_shared<Options>();
+  CLI::App* plot = app.add_subcommand("plot", "draw the profile and its spectrum of one block as SVG");
+  plot->add_option("FILE", o->path, "results file")->required();
+  plot->add_option("--block", o->block, "block number, from 1")->capture_default_str();
+  plot->add_option("-o,--output", o->output, std::string("output SVG file; ") + OUTPUT_PATH_RULES)->required();
+  return {plot, [o] { return runPlot(o->path, o->block, o->output); }};
 }
 
 }  // namespace niwelak::tool
