@@ -1,6 +1,7 @@
 // The road class of the pass, from one of the two built-in catalogues, and
 // the coherence coefficient between the two traces.
 #include "driver/refusal.h"
+#include "driver/road_class_texts.h"
 #include "driver/shared_texts.h"
 #include "driver/stages.h"
 #include "driver/store.h"
@@ -19,13 +20,6 @@ Integer answer = 0;
 
 constexpr auto PSD_SOURCE_QUESTION =
     R"fmt((//' Wybierz sposob okreslania parametrow PSD pojedynczego sladu:'/'    1 - na podstawie tablicy danych zestawionnych przez'/'        H. Varnea, zamieszczonej w ksiazce M. Olderkan'/'        "Dynamika samochodu";'/'    2 - na podstawie tablicy sporzadzonej zgodnie z zaleceniami'/'        ISO/TC 108/253, first version, 1989, zamieszczonej'/'        takze w nowym wydaniu ksiazki M. Olderkan "Dynamika'/'        samochodu. Tom 2. Drgania", WKL, W-wa 1989r., str. 46'/'        tabl. 1.3'//' Wybierz (1 lub 2)'/))fmt";
-
-constexpr auto FIRST_CATALOGUE_CODES_1_TO_7 =
-    R"fmt((///' Nr      Typ drogi       Stan drogi   ~Odchylenie     Wsp. WE','   Wsp. GWM0'/' kodu                                 standard. [m]    [ ]    ','  [m**3/rad]'/'  1   Cementobeton.....bardzo dobry..... .0035 ....... 2.29...','.. 0.0000006'/'  2       ...                 dobry      .0073         1.97   ','   0.0000045'/'  3       ...                sredni      .0100         1.97   ','   0.0000087'/'  4       ...                   zly      .0220         1.72   ','   0.0000563'/'  5   Asfaltobeton.....bardzo dobry..... .0049 ....... 2.20...','.. 0.0000013'/'  6       ...                 dobry      .0100         2.18   ','   0.0000060'/'  7       ...                sredni      .0200         2.18   ','   0.0000223'))fmt";
-constexpr auto FIRST_CATALOGUE_CODES_8_TO_17 =
-    R"fmt(('  8   Tluczen................ dobry..... .0130 ....... ','2.26..... 0.0000089'/'  9       ...                sredni      .0200         2.26   ','   0.0000208'/' 10       ...                   zly      .0270         2.15   ','   0.0000429'/' 11       ...            bardzo zly      .0510         2.15   ','   0.0001580'/' 12   Bruk    ................dobry..... .0110 ....... 1.75...','.. 0.0000137'/' 13       ...                sredni      .0140         1.75   ','   0.0000228'/' 14       ...                   zly      .0180         1.81   ','   0.0000364'/' 15       ...            bardzo zly      .0550         1.81   ','   0.0003230'/' 16   Droga nieutwardzona.....dobry..... .0250 ....... 2.25...','.. 0.0000318'/' 17       ...                sredni      .0550         2.25   ','   0.0001550'))fmt";
-constexpr auto FIRST_CATALOGUE_CODES_18_19_AND_PROMPT =
-    R"fmt((' 18       ...                   zly      .0990         ','2.14      0.0006020'/' 19       ...            bardzo zly      .5130         2.14   ','   0.0163000'//' ******** Wybierz Nr kodu typu drogi :   '))fmt";
 
 constexpr auto ISO_CODE_PROMPT = R"fmt((/' ******** Wybierz Nr kodu typu drogi :   '))fmt";
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <regex>
 
 #include "tool/results_reader/record_template.h"
 #include "tool/results_reader/results_formats.h"
@@ -130,9 +132,16 @@ TEST_P(DamagedFile, NamesTheLineAndWhatWasExpected) {
 INSTANTIATE_TEST_SUITE_P(
     ResultsReader, DamagedFile,
     ::testing::Values(
-        Damage{"CutInsideTheProfile", 0, "", 29, 30, "the file ends here; expected line 3 of 4 of the profile"},
-        Damage{"CutInsideTheSummary", 0, "", 45, 46, "the file ends here; expected the grid parameters"},
-        Damage{"CutInsideTheSecondBlock", 0, "", 112, 113, "line 3 of 4 of the profile"},
+        Damage{"CutInsideTheProfile", 0, "", 29, 30,
+               "the file ends here; expected two numbers XOD(3) and X(3), the abscissa and height of node 3 of 4 of "
+               "the profile"},
+        Damage{"CutInsideTheSummary", 0, "", 45, 46,
+               "the file ends here; expected the text \"    ALX =\", a number ALX and the text \" [m]\", the grid "
+               "parameters"},
+        Damage{"CutInsideTheSecondBlock", 0, "", 112, 113, "node 3 of 4 of the profile"},
+        Damage{"CutInsideTheSplineTable", 0, "", 3, 4,
+               "the file ends here; expected four numbers AK(3), BK(3), CK(3) and DK(3), the spline coefficients of "
+               "interval 3 of 4"},
         Damage{"LettersInAHeight", FIRST_PROFILE_LINE + 1, "   0.1000000E+00  0.2000O00E-01", 0,
                FIRST_PROFILE_LINE + 1, "expected a number in exponent form (X(2)) in columns 17-31"},
         Damage{"ChangedLiteral", 13, "  \" KROK PRZYROSTU ODCIETEJ H= \"      0.1000000 \" (M)\"", 0, 13,
@@ -149,6 +158,25 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"ControlCharacters", 3, "\x01\x02\xff", 0, 3, "\\x01\\x02\\xFF"},
         Damage{"NotAResultsFile", 1, "hello", 0, 1, "the first line of a block"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Wherever a file breaks off, the message says in words what the next
+// line should have held: numbers by name, fixed texts as they stand, and
+// never a field descriptor such as <E15.7> or a format text such as (1X,...).
+TEST(ResultsReader, EveryCutIsDescribedInWords) {
+  const std::string text = fixture("two_blocks.wyn");
+  const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  const std::regex notation(R"(<[IFE][0-9]|\([0-9]*X,|[IFE][0-9]+\.[0-9]+)");
+  for (int kept = 1; kept < lines - 1; ++kept) {
+    const ResultsFile file = readResultsFile(firstLines(text, kept));
+    if (!file.error) continue;  // cut between the blocks
+    const std::string& m = file.error->message;
+    EXPECT_EQ(file.error->line, kept + 1) << m;
+    EXPECT_EQ(m.rfind("the file ends here; expected ", 0), 0u) << kept << ": " << m;
+    EXPECT_FALSE(std::regex_search(m, notation)) << kept << ": " << m;
+    // Each line names what it is part of, after the comma.
+    EXPECT_NE(m.find(", the "), std::string::npos) << kept << ": " << m;
+  }
+}
 
 TEST(ResultsReader, EmptyInputIsAnError) {
   for (const char* text : {"", "\r\n", "   \n\n"}) {

@@ -24,7 +24,7 @@ void writeFile(const std::string& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
 
-ToolRun runCommand(const std::string& program, const std::vector<std::string>& args) {
+ToolRun runCommand(const std::string& program, const std::vector<std::string>& args, const std::string& directory) {
   char pattern[] = "/tmp/niwelak-tool-run-XXXXXX";
   const std::string dir = mkdtemp(pattern);
   const std::string outPath = dir + "/out", errPath = dir + "/err";
@@ -33,6 +33,7 @@ ToolRun runCommand(const std::string& program, const std::vector<std::string>& a
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<char*> cargv;
@@ -57,6 +58,10 @@ ToolRun runCommand(const std::string& program, const std::vector<std::string>& a
 }
 
 ToolRun runTool(const std::vector<std::string>& args) { return runCommand(NIWELAK_TOOL_BINARY, args); }
+
+ToolRun runToolIn(const std::string& directory, const std::vector<std::string>& args) {
+  return runCommand(NIWELAK_TOOL_BINARY, args, directory);
+}
 
 std::vector<std::string> isoParagraphs(const std::string& output) {
   std::vector<std::string> out;

@@ -11,9 +11,12 @@ struct ToolRun {
 };
 
 ToolRun runTool(const std::vector<std::string>& args);
+// The same with `directory` as the working directory.
+ToolRun runToolIn(const std::string& directory, const std::vector<std::string>& args);
 
 // Any executable, for rsvg-convert and the like; exit code 127 when absent.
-ToolRun runCommand(const std::string& program, const std::vector<std::string>& args);
+ToolRun runCommand(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& directory = "");
 
 std::string readFile(const std::string& path);
 

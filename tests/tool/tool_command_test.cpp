@@ -19,7 +19,9 @@ TEST(ToolCommands, MalformedFileExitsWithTwoAndNamesTheLine) {
   for (const char* command : {"info", "check"}) {
     const auto run = runTool({command, path});
     EXPECT_EQ(run.exitCode, 2) << command;
-    EXPECT_NE(run.err.find(path + ":30: the file ends here; expected line 3 of 4 of the profile"), std::string::npos)
+    EXPECT_NE(run.err.find(path + ":30: the file ends here; expected two numbers XOD(3) and X(3), the abscissa and "
+                                  "height of node 3 of 4 of the profile"),
+              std::string::npos)
         << run.err;
   }
   EXPECT_EQ(runTool({"export", path, "-o", path + ".csv"}).exitCode, 2);

@@ -7,6 +7,7 @@
 #include "tool/analysis/block_checks.h"
 #include "tool/analysis/block_psd.h"
 #include "tool/analysis/block_summary.h"
+#include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
 
 namespace niwelak::tool {
@@ -77,9 +78,11 @@ int runCheck(const std::string& path) {
 
 Subcommand addCheckCommand(CLI::App& app) {
   auto path = std::make_shared<std::string>();
-  CLI::App* check = app.add_subcommand(
-      "check", "recompute the spectrum, spline and statistics of every block and compare them with the file");
-  check->add_option("FILE", *path, "results file")->required();
+  CLI::App* check = addCommand(
+      app, "check", "recompute the spectrum, spline and statistics of every block and compare them with the file",
+      {{"check NIWZBIOR.WYN", "every block of the program's results file; exit code 1 if a check fails"},
+       {"check roads.wyn", "roads written by generate --format wyn, compared band by band with their PSD"}});
+  addFileArgument(*check, *path, "results file, the program's NIWZBIOR.WYN or one generate --format wyn wrote");
   return {check, [path] { return runCheck(*path); }};
 }
 

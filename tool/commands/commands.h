@@ -2,6 +2,29 @@
 // The subcommands of niwelak-tool.  Each returns the process exit code:
 // 0 success, 1 a check that does not hold, 2 a file that cannot be read or
 // written, or an argument that does not fit it.
+//
+// How a subcommand is added, so that all of them read and fail alike:
+// - its own file NAME_command.cpp with `Subcommand addNameCommand(CLI::App&)`
+//   (declared below), which keeps its options in a shared_ptr that its `run`
+//   captures; main.cpp lists it in its one vector;
+// - the command line from the helpers of command_line.h: addCommand with a
+//   one-line description and two or three examples that run as printed
+//   (the tests run every example of every help text); addFileArgument for
+//   the input (FILE), addOutputOption for -o,--output FILE,
+//   addLengthOption for metres (LENGTH), addCountOption for whole numbers
+//   (N, or SEED), addBandOption for --band WL,WU (default 0.1,100),
+//   addFormatOption for --format FORMAT, addNumberOption for anything else
+//   under the program's own name for it (WE, GWM0, WKO);
+// - every option shows its default: the helpers show the variable's value
+//   after "=" (as --step LENGTH=0.1); where there is none, the text says
+//   what happens without the option ("(default: standard output)");
+// - options that go together or exclude each other are checked in `run`
+//   and the message says so in words, as generate's road class does;
+// - every message to standard error goes through printMessage
+//   (tool_messages.h), which begins it with "niwelak-tool SUBCOMMAND: ";
+//   loadResults, selectBlock and writeOutput already do;
+// - the texts spell tyre, metres, realization; quantities keep the
+//   program's names (DEX, DEY, SLA, WE, GWM0, WKO, WL, WU) beside the words.
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,8 +46,8 @@ inline constexpr const char* OUTPUT_PATH_RULES =
     "an existing regular file is replaced once the output is complete, a symbolic link is followed to the file "
     "it leads to, a device, FIFO or socket is written as it stands; - is standard output";
 
-// Reads `path`; on failure writes "niwelak-tool: PATH:LINE: message" to
-// standard error and returns nothing.
+// Reads `path`; on failure writes "niwelak-tool SUBCOMMAND: PATH:LINE:
+// message" to standard error and returns nothing.
 std::optional<ResultsFile> loadResults(const std::string& path);
 
 // The block numbered `block` (1-based), or nothing after a message.
@@ -48,6 +71,8 @@ Subcommand addCheckCommand(CLI::App& app);
 Subcommand addExportCommand(CLI::App& app);
 Subcommand addPlotCommand(CLI::App& app);
 Subcommand addGenerateSubcommand(CLI::App& app);
+Subcommand addClassesCommand(CLI::App& app);
+Subcommand addHelpCommand(CLI::App& app);
 
 int runInfo(const std::string& path);
 int runCheck(const std::string& path);

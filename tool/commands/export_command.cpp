@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "tool/analysis/profile_export.h"
+#include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
+#include "tool/commands/tool_messages.h"
 
 namespace niwelak::tool {
 
@@ -21,13 +23,12 @@ int runExport(const std::string& path, int block, const std::string& format, boo
                ? profileCrg(*b, block, doublePrecision, std::filesystem::path(path).filename().string())
                : profileCsv(*b);
   } catch (const std::invalid_argument& e) {
-    fmt::print(stderr, "niwelak-tool: {}: block {}: {}\n", path, block, e.what());
+    printMessage("{}: block {}: {}", path, block, e.what());
     return EXIT_BAD_INPUT;
   }
   for (const UnreadableField& u : file->unreadable) {
     if (u.line >= b->firstLine && u.line <= b->lastLine && u.name.rfind("X(", 0) == 0) {
-      fmt::print(stderr, "niwelak-tool: {}:{}: {} is {}; written as a missing value\n", path, u.line, u.name,
-                 describeState(u.state));
+      printMessage("{}:{}: {} is {}; written as a missing value", path, u.line, u.name, describeState(u.state));
     }
   }
   return writeOutput(output, text);
@@ -40,15 +41,16 @@ Subcommand addExportCommand(CLI::App& app) {
     bool doublePrecision = false;
   };
   auto o = std::make_shared<Options>();
-  CLI::App* exporter = app.add_subcommand("export", "write the profile of one block as CSV or OpenCRG text");
-  exporter->add_option("FILE", o->path, "results file")->required();
-  exporter->add_option("--block", o->block, "block number, from 1")->capture_default_str();
-  exporter->add_option("--format", o->format, "csv or crg")
-      ->check(CLI::IsMember({"csv", "crg"}))
-      ->capture_default_str();
-  exporter->add_flag("--double", o->doublePrecision, "OpenCRG with 20-character reals (LDFI) instead of 10 (LRFI)");
-  exporter->add_option("-o,--output", o->output,
-                       std::string("output file (default: standard output); ") + OUTPUT_PATH_RULES);
+  CLI::App* exporter = addCommand(
+      app, "export", "write the profile of one block as CSV or OpenCRG text",
+      {{"export NIWZBIOR.WYN -o road.csv", "the first block as CSV: x_m,z_m"},
+       {"export NIWZBIOR.WYN --block 2 --format crg --double -o road.crg",
+        "the second block as OpenCRG text with 20-character reals"}});
+  addFileArgument(*exporter, o->path, "results file, the program's NIWZBIOR.WYN or one generate --format wyn wrote");
+  addCountOption(*exporter, "--block", o->block, "block number, from 1");
+  addFormatOption(*exporter, o->format, {"csv", "crg"}, "csv, or crg for OpenCRG text");
+  exporter->add_flag("--double", o->doublePrecision, "crg with 20-character reals (LDFI) instead of 10 (LRFI)");
+  addOutputOption(*exporter, o->output, "output file");
   return {exporter, [o] { return runExport(o->path, o->block, o->format, o->doublePrecision, o->output); }};
 }
 

@@ -2,72 +2,58 @@
 
 #include <CLI/CLI.hpp>
 
-#include <charconv>
-#include <cstdint>
 #include <string>
 
+#include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
 
 namespace niwelak::tool {
-namespace {
-
-// Decimal digits that fit 64 bits.  The library's own unsigned conversion
-// would take "-1" as the largest count and let 2^64 wrap round to 0.
-CLI::Validator unsignedInteger() {
-  return CLI::Validator(
-      [](std::string& text) -> std::string {
-        std::uint64_t value = 0;
-        const char* end = text.data() + text.size();
-        const auto [stop, error] = std::from_chars(text.data(), end, value);
-        if (text.empty() || error != std::errc() || stop != end) {
-          return "expects a whole number from 0 to 18446744073709551615, not " + text;
-        }
-        return {};
-      },
-      "UINT64");
-}
-
-}  // namespace
 
 CLI::App* addGenerateCommand(CLI::App& app, GenerateArguments& a) {
-  CLI::App* g = app.add_subcommand(
-      "generate", "seeded random roads of any length and number of tracks, from the program's road classes");
-  CLI::Option* code = g->add_option("--class", a.code, "road class code: 1 to 19 (first catalogue), 31 to 36 (ISO)");
-  CLI::Option* letter = g->add_option("--iso8608", a.letter, "ISO 8608 class A to H, at the geometric mean of the class");
-  CLI::Option* we = g->add_option("--we", a.we, "slope exponent WE (with --gwm0)");
-  CLI::Option* gwm0 = g->add_option("--gwm0", a.gwm0, "level GWM0 at 1 rad/m [m^3/rad] (with --we)");
-  code->excludes(letter)->excludes(we)->excludes(gwm0);
-  letter->excludes(we)->excludes(gwm0);
-  we->needs(gwm0);
-  gwm0->needs(we);
+  CLI::App* g = addCommand(
+      app, "generate", "seeded random roads of any length and number of tracks, from the program's road classes",
+      {{"generate --class 6 --length 1000 --seed 42 -o road.csv",
+        "1 km of two tracks of asphalt concrete in good condition, as CSV"},
+       {"generate --iso8608 C --length 200 --tracks 4 --spacing 0.5 --realizations 3 --format wyn --seed 7 -o "
+        "roads.wyn",
+        "three realizations of four tracks of ISO 8608 class C, in the results-file layout"},
+       {"generate --level 256e-6 --waviness 2.5 --tyre 0.1 --points 4096 --format crg --seed 1 -o road.crg",
+        "Gd(n0) = 256e-6 m^3 with waviness 2.5, through the tyre filter, as OpenCRG text"}},
+      "The road class is named one way: --class CODE, --iso8608 LETTER, --level GD (with --we WE, or waviness 2),\n"
+      "or --we WE with --gwm0 GWM0.  niwelak-tool classes lists every code and ISO 8608 class with its WE, GWM0,\n"
+      "Gd(n0) and standard deviation.");
+  const std::string naming = " (no default; see below)";
+  g->add_option("--class", a.code, "road class code: 1 to 19 (first catalogue), 31 to 36 (ISO catalogue)" + naming)
+      ->type_name("CODE");
+  g->add_option("--iso8608,--iso", a.letter, "ISO 8608 class A to H, at the geometric mean of its limits" + naming)
+      ->type_name("LETTER");
+  addNumberOption(*g, "--we,--waviness", a.we, "WE",
+                  "slope exponent (waviness) WE of G(OMEGA) = GWM0 (OMEGA / OMEGA0)^-WE, with --gwm0 or --level "
+                  "(default: 2 with --level, none with --gwm0)");
+  addNumberOption(*g, "--gwm0", a.gwm0, "GWM0",
+                  "level G(OMEGA0) per angular frequency at OMEGA0 = 1 rad/m [m^3/rad], with --we" + naming);
+  addNumberOption(*g, "--level,--gd-n0", a.level, "GD",
+                  "level Gd(n0) per spatial frequency at n0 = 0.1 cycles/m [m^3], as ISO 8608 gives it; "
+                  "GWM0 = GD (2 pi n0)^WE / (2 pi)" + naming);
 
-  g->add_option("--step", a.step, "step DEX along the road [m]")->capture_default_str();
-  CLI::Option* length = g->add_option("--length", a.length, "length the last point must reach [m]");
-  const CLI::Validator unsignedNumber = unsignedInteger();
-  CLI::Option* points =
-      g->add_option("--points", a.points, "points per track (default 1024)")->check(unsignedNumber);
-  length->excludes(points);
-  g->add_option("--tracks", a.tracks, "number of tracks")->capture_default_str();
-  g->add_option("--track-spacing", a.trackSpacing, "distance DEY between neighbouring tracks [m]")
-      ->capture_default_str();
-  g->add_option("--band", a.band, "wavelength band WL,WU [m]")->capture_default_str();
-  g->add_option("--tyre", a.tyre, "tyre half-length SLA of the moving-average filter [m], 0 for none")
-      ->capture_default_str();
-  g->add_option("--coherence", a.coherence, "WKO of the coherence exp(-WKO dy OMEGA / OMEGA0)")
-      ->capture_default_str();
-  g->add_option("--seed", a.seed, "64-bit seed (default: drawn, and printed on standard error)")
-      ->check(unsignedNumber);
-  g->add_option("--realizations", a.realizations, "number of independent realizations")
-      ->check(unsignedNumber)
-      ->capture_default_str();
-  g->add_option("--jobs", a.jobs, "worker threads, 0 for one per core (the output does not depend on it)")
-      ->check(unsignedNumber)
-      ->capture_default_str();
-  g->add_option("--format", a.format, "wyn, csv or crg")
-      ->check(CLI::IsMember({"wyn", "csv", "crg"}))
-      ->capture_default_str();
+  addLengthOption(*g, "--step", a.step, "step DEX along the road [m]");
+  addLengthOption(*g, "--length", a.length, "length the last point must reach [m] (default: --points)");
+  addCountOption(*g, "--points", a.points, "points per track, instead of --length")->default_str("1024");
+  addCountOption(*g, "--tracks", a.tracks, "number of tracks");
+  addLengthOption(*g, "--track-spacing,--spacing", a.trackSpacing, "lateral distance DEY between neighbouring tracks [m]");
+  addBandOption(*g, a.band, "band of wavelengths WL to WU [m]; the PSD is zero outside it");
+  addLengthOption(*g, "--tyre,--sla", a.tyre,
+                  "tyre half-length SLA of the moving-average filter [m], 0 for none (the program's typical value "
+                  "is 0.1)");
+  addNumberOption(*g, "--coherence,--wko", a.coherence, "WKO",
+                  "coherence exp(-WKO dy OMEGA / OMEGA0) of tracks dy apart");
+  addCountOption(*g, "--seed", a.seed, "64-bit seed (default: drawn, and printed on standard error)", SEED_VALUE);
+  addCountOption(*g, "--realizations", a.realizations, "number of independent realizations");
+  addCountOption(*g, "--jobs", a.jobs, "worker threads, 0 for one per core (the output does not depend on it)");
+  addFormatOption(*g, a.format, {"wyn", "csv", "crg"},
+                  "csv, wyn (the layout of the program's results file) or crg (OpenCRG text)");
   g->add_flag("--double", a.doublePrecision, "crg with 20-character reals (LDFI) instead of 10 (LRFI)");
-  g->add_option("-o,--output", a.output, std::string("output file (default: standard output); ") + OUTPUT_PATH_RULES);
+  addOutputOption(*g, a.output, "output file");
   return g;
 }
 

@@ -15,7 +15,8 @@ namespace niwelak::tool {
 struct GenerateArguments {
   std::optional<int> code;            // --class
   std::optional<std::string> letter;  // --iso8608
-  std::optional<double> we, gwm0;     // --we, --gwm0
+  std::optional<double> we, gwm0;     // --we (--waviness), --gwm0
+  std::optional<double> level;        // --level (--gd-n0): Gd(n0) [m^3]
   double step = 0.1;
   std::optional<double> length;
   std::optional<std::uint64_t> points;

@@ -1,13 +1,14 @@
 #include <CLI/CLI.hpp>
 #include <fmt/core.h>
 
-#include <cctype>
-#include <cstdlib>
+#include <cmath>
 #include <memory>
 
+#include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
 #include "tool/commands/generate_arguments.h"
 #include "tool/commands/progress_meter.h"
+#include "tool/commands/tool_messages.h"
 #include "tool/generate/road_class_selection.h"
 #include "tool/generate/road_generator.h"
 
@@ -19,18 +20,29 @@ using generate::GenerateOutcome;
 using generate::RoadClass;
 
 int refuse(const std::string& message) {
-  fmt::print(stderr, "niwelak-tool generate: {}\n", message);
+  printMessage(message);
   return EXIT_BAD_INPUT;
 }
 
-// Fills `out` from whichever of the three ways of naming a road was used,
-// or says why that is not possible.
+// Fills `out` from whichever of the ways of naming a road was used, or
+// says why that is not possible.
 std::string selectRoadClass(const GenerateArguments& a, RoadClass& out) {
+  const bool coefficients = a.we || a.gwm0 || a.level;
+  if (a.code && a.letter) return "--class and --iso8608 both name the road class: give one of them";
+  if ((a.code || a.letter) && coefficients) {
+    return fmt::format("{} names the road class with its own WE and level: give --we, --gwm0 or --level only "
+                       "without it",
+                       a.code ? "--class" : "--iso8608");
+  }
+  if (a.gwm0 && a.level) {
+    return "--gwm0 and --level both give the level (per angular frequency at 1 rad/m, and per spatial frequency "
+           "at 0.1 cycles/m): give one of them";
+  }
   if (a.code) {
     const auto selected = generate::catalogueClass(*a.code);
     if (!selected) {
       return fmt::format("there is no road class code {}: the first catalogue has codes 1 to 19, the ISO catalogue "
-                         "31 to 36",
+                         "31 to 36 (niwelak-tool classes lists them)",
                          *a.code);
     }
     out = *selected;
@@ -38,24 +50,26 @@ std::string selectRoadClass(const GenerateArguments& a, RoadClass& out) {
     const auto selected = a.letter->size() == 1 ? generate::iso8608Class((*a.letter)[0]) : std::nullopt;
     if (!selected) return fmt::format("--iso8608 takes one letter, A to H, not '{}'", *a.letter);
     out = *selected;
+  } else if (a.level) {
+    if (!std::isfinite(*a.level) || *a.level <= 0.0) {
+      return fmt::format("--level must be a positive number of m^3, not {}", *a.level);
+    }
+    // ISO 8608 draws its classes with waviness 2.
+    const double we = a.we ? *a.we : 2.0;
+    if (!std::isfinite(we)) return fmt::format("WE must be a finite number, not {}", we);
+    out = generate::explicitClass(we, generate::gwm0FromLevel(*a.level, we));
+  } else if (a.gwm0 && !a.we) {
+    return "--gwm0 needs --we (--waviness) as well: the level at 1 rad/m and the slope make the PSD";
+  } else if (a.we && !a.gwm0) {
+    return "--we needs a level as well: --gwm0 (per angular frequency at 1 rad/m) or --level (Gd(n0) at 0.1 "
+           "cycles/m)";
   } else if (a.we && a.gwm0) {
     out = generate::explicitClass(*a.we, *a.gwm0);
   } else {
-    return "name the road class: --class CODE, --iso8608 LETTER, or --we WE with --gwm0 GWM0";
+    return "name the road class: --class CODE, --iso8608 LETTER, --level GD (with --we WE, or waviness 2), or --we "
+           "WE with --gwm0 GWM0; niwelak-tool classes lists the codes and classes";
   }
   return {};
-}
-
-// "WL,WU", both numbers in metres.
-bool parseBand(const std::string& text, double& low, double& high) {
-  const std::size_t comma = text.find(',');
-  if (comma == std::string::npos) return false;
-  const std::string first = text.substr(0, comma), second = text.substr(comma + 1);
-  char* end = nullptr;
-  low = std::strtod(first.c_str(), &end);
-  if (first.empty() || *end != '\0') return false;
-  high = std::strtod(second.c_str(), &end);
-  return !second.empty() && *end == '\0';
 }
 
 }  // namespace
@@ -91,9 +105,9 @@ int runGenerate(const GenerateArguments& a) {
   // Every run must be repeatable, so a drawn seed is told before the work
   // starts: it is known even if the run is interrupted.
   if (!a.seed) {
-    fmt::print(stderr, "niwelak-tool generate: seed {} (drawn; give --seed {} to repeat this run)\n", o.seed, o.seed);
+    printMessage("seed {} (drawn; give --seed {} to repeat this run)", o.seed, o.seed);
   }
-  for (const std::string& note : planned.plan->notes) fmt::print(stderr, "niwelak-tool generate: note: {}\n", note);
+  for (const std::string& note : planned.plan->notes) printMessage("note: {}", note);
 
   GenerateOutcome outcome;
   {
@@ -107,8 +121,7 @@ int runGenerate(const GenerateArguments& a) {
     case GenerateOutcome::Status::InvalidOptions:
       return refuse(outcome.message);
     case GenerateOutcome::Status::Failed:
-      fmt::print(stderr, "niwelak-tool generate: {}\n", outcome.message);
-      return EXIT_BAD_INPUT;
+      return refuse(outcome.message);
   }
   return EXIT_BAD_INPUT;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "tool/analysis/block_summary.h"
+#include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
 
 namespace niwelak::tool {
@@ -26,8 +27,11 @@ int runInfo(const std::string& path) {
 
 Subcommand addInfoCommand(CLI::App& app) {
   auto path = std::make_shared<std::string>();
-  CLI::App* info = app.add_subcommand("info", "summary of every block: parameters, statistics, ISO 8608 class");
-  info->add_option("FILE", *path, "results file")->required();
+  CLI::App* info = addCommand(
+      app, "info", "summary of every block: parameters, statistics, ISO 8608 class",
+      {{"info NIWZBIOR.WYN", "one summary per block of the program's results file"},
+       {"info roads.wyn", "the same for roads written by generate --format wyn"}});
+  addFileArgument(*info, *path, "results file, the program's NIWZBIOR.WYN or one generate --format wyn wrote");
   return {info, [path] { return runInfo(*path); }};
 }
 

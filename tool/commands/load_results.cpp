@@ -1,6 +1,7 @@
 #include <fmt/core.h>
 
 #include "tool/commands/commands.h"
+#include "tool/commands/tool_messages.h"
 
 namespace niwelak::tool {
 
@@ -8,9 +9,9 @@ std::optional<ResultsFile> loadResults(const std::string& path) {
   ResultsFile file = readResultsFileAt(path);
   if (file.error) {
     if (file.error->line == 0) {
-      fmt::print(stderr, "niwelak-tool: {}\n", file.error->message);
+      printMessage("{}: {}", path, file.error->message);
     } else {
-      fmt::print(stderr, "niwelak-tool: {}:{}: {}\n", path, file.error->line, file.error->message);
+      printMessage("{}:{}: {}", path, file.error->line, file.error->message);
     }
     return std::nullopt;
   }
@@ -19,8 +20,8 @@ std::optional<ResultsFile> loadResults(const std::string& path) {
 
 const ResultsBlock* selectBlock(const ResultsFile& file, int block, const std::string& path) {
   if (block < 1 || block > static_cast<int>(file.blocks.size())) {
-    fmt::print(stderr, "niwelak-tool: {} holds {} block{}; there is no block {}\n", path, file.blocks.size(),
-               file.blocks.size() == 1 ? "" : "s", block);
+    printMessage("{} holds {} block{}; there is no block {}", path, file.blocks.size(),
+                 file.blocks.size() == 1 ? "" : "s", block);
     return nullptr;
   }
   return &file.blocks[static_cast<std::size_t>(block - 1)];

@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "tool/analysis/svg_plot.h"
+#include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
+#include "tool/commands/tool_messages.h"
 
 namespace niwelak::tool {
 
@@ -18,7 +20,7 @@ int runPlot(const std::string& path, int block, const std::string& output) {
   try {
     svg = profilePlotSvg(*b, block, std::filesystem::path(path).filename().string());
   } catch (const std::invalid_argument& e) {
-    fmt::print(stderr, "niwelak-tool: {}: block {}: {}\n", path, block, e.what());
+    printMessage("{}: block {}: {}", path, block, e.what());
     return EXIT_BAD_INPUT;
   }
   return writeOutput(output, svg);
@@ -30,10 +32,12 @@ Subcommand addPlotCommand(CLI::App& app) {
     int block = 1;
   };
   auto o = std::make_shared<Options>();
-  CLI::App* plot = app.add_subcommand("plot", "draw the profile and its spectrum of one block as SVG");
-  plot->add_option("FILE", o->path, "results file")->required();
-  plot->add_option("--block", o->block, "block number, from 1")->capture_default_str();
-  plot->add_option("-o,--output", o->output, std::string("output SVG file; ") + OUTPUT_PATH_RULES)->required();
+  CLI::App* plot = addCommand(app, "plot", "draw the profile and its spectrum of one block as SVG",
+                              {{"plot NIWZBIOR.WYN -o road.svg", "the first block, for any browser"},
+                               {"plot roads.wyn --block 3 -o road3.svg", "the third block of a generated file"}});
+  addFileArgument(*plot, o->path, "results file, the program's NIWZBIOR.WYN or one generate --format wyn wrote");
+  addCountOption(*plot, "--block", o->block, "block number, from 1");
+  addOutputOption(*plot, o->output, "SVG file", true);
   return {plot, [o] { return runPlot(o->path, o->block, o->output); }};
 }
 

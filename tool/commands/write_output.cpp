@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "tool/commands/commands.h"
+#include "tool/commands/tool_messages.h"
 #include "tool/generate/output_file.h"
 
 namespace niwelak::tool {
@@ -14,7 +15,7 @@ namespace niwelak::tool {
 int writeOutput(const std::string& output, const std::string& text) {
   generate::OutputFile file(output);
   if (file.stream() == nullptr) {
-    fmt::print(stderr, "niwelak-tool: {}\n", file.error());
+    printMessage(file.error());
     return EXIT_BAD_INPUT;
   }
   std::string failure;
@@ -24,7 +25,7 @@ int writeOutput(const std::string& output, const std::string& text) {
     failure = file.commit();
   }
   if (!failure.empty()) {
-    fmt::print(stderr, "niwelak-tool: {}; {}\n", failure, file.unfinishedNote());
+    printMessage("{}; {}", failure, file.unfinishedNote());
     return EXIT_BAD_INPUT;
   }
   return EXIT_OK;

@@ -110,7 +110,13 @@ PlanOutcome planGeneration(const GenerateOptions& options) {
                               " m resolves waves from " + figure(2.0 * options.step) + " m to " +
                               figure(n * options.step) + " m"};
   }
-  if (plan.spectrum.omegaHigh > nyquist) {
+  // The program's own band starts at WL = 0.1 m on its step of 0.1 m, so
+  // waves of 0.1 m to 0.2 m are never represented there either: that pair
+  // is what everyone expects and earns no note; any other band or step the
+  // grid cannot carry does.
+  const GenerateOptions program;
+  const bool programsBand = options.waveLow == program.waveLow && options.step == program.step;
+  if (plan.spectrum.omegaHigh > nyquist && !programsBand) {
     plan.notes.push_back("waves shorter than twice the step, " + figure(2.0 * options.step) +
                          " m, are not represented (WL = " + figure(options.waveLow) + " m)");
   }

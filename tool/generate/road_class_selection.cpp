@@ -46,12 +46,21 @@ std::optional<RoadClass> iso8608Class(char letter) {
   // x 1e-6 m**3.
   const int index = upper - 'A';
   const double gdN0 = 16.0e-6 * std::pow(4.0, index);
-  // Gd(n) dn = Gd(OMEGA) dOMEGA with OMEGA = 2 pi n, and waviness 2 carries
-  // the level from OMEGA(n0) = 2 pi n0 to OMEGA0 = 1 rad/m.
-  constexpr double n0 = 0.1;
+  return RoadClass{2.0, gwm0FromLevel(gdN0, 2.0), 0, std::string("ISO 8608 class ") + upper};
+}
+
+// Gd(n) dn = G(OMEGA) dOMEGA with OMEGA = 2 pi n, and the slope WE carries
+// the level from OMEGA(n0) = 2 pi n0 to OMEGA0 = 1 rad/m.  Dividing first
+// gives every ISO 8608 letter the GWM0 that Gd(n0) / (2 pi) * w * w gave it
+// in earlier releases, to the last bit, so a seed keeps its road.
+double gwm0FromLevel(double gdN0, double we) {
   constexpr double twoPi = 2.0 * std::numbers::pi;
-  const double gwm0 = gdN0 / twoPi * (twoPi * n0) * (twoPi * n0);
-  return RoadClass{2.0, gwm0, 0, std::string("ISO 8608 class ") + upper};
+  return gdN0 / twoPi * std::pow(twoPi * ISO_REFERENCE_FREQUENCY, we);
+}
+
+double levelFromGwm0(double gwm0, double we) {
+  constexpr double twoPi = 2.0 * std::numbers::pi;
+  return twoPi * gwm0 * std::pow(twoPi * ISO_REFERENCE_FREQUENCY, -we);
 }
 
 RoadClass explicitClass(double we, double gwm0) {

@@ -23,4 +23,12 @@ std::optional<RoadClass> iso8608Class(char letter);
 
 RoadClass explicitClass(double we, double gwm0);
 
+// The same power law named by its level per spatial frequency: for
+// G(OMEGA) = GWM0 (OMEGA / OMEGA0)^-WE per angular frequency and
+// Gd(n) = 2 pi G(2 pi n) per spatial frequency,
+//   GWM0 = Gd(n0) (2 pi n0)^WE / (2 pi),  n0 = 0.1 cycles/m, OMEGA0 = 1 rad/m.
+inline constexpr double ISO_REFERENCE_FREQUENCY = 0.1;  // n0 [cycles/m]
+double gwm0FromLevel(double gdN0, double we);
+double levelFromGwm0(double gwm0, double we);
+
 }  // namespace niwelak::generate

@@ -1,5 +1,8 @@
 #include "tool/results_reader/results_reader.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -32,24 +35,61 @@ std::vector<std::string_view> splitLines(std::string_view text) {
   return lines;
 }
 
-// The record as a reader would write it down: literals as they are, each
-// field as its descriptor.
-std::string describe(const RecordTemplate& t) {
+std::string countWord(std::size_t n) {
+  static const char* words[] = {"no", "one", "two", "three", "four", "five", "six"};
+  return n < std::size(words) ? words[n] : std::to_string(n);
+}
+
+// "X1", "X1 and H", "X1, NSPL and H".
+std::string joined(const std::vector<std::string>& names) {
   std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    out += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  }
+  return out;
+}
+
+std::string kindOf(FieldType type) { return type == FieldType::Integer ? "whole number" : "number"; }
+
+// What a record holds, in words: its fixed texts quoted as they stand and
+// its fields as the numbers they hold, named by `names` (one per field).
+std::string describeRecord(const RecordTemplate& t, const std::vector<std::string>& names) {
+  std::string text = t.text;
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  if (t.fields.empty()) return text.empty() ? "an empty line" : "the text \"" + text + "\"";
+
+  // Fields with nothing but blanks between them: the numbers alone.
+  bool onlyNumbers = true;
   std::size_t pos = 0;
   for (const FieldSlot& f : t.fields) {
     const std::size_t at = static_cast<std::size_t>(f.column - 1);
-    out += t.text.substr(pos, at - pos);
-    out += '<';
-    out += f.type == FieldType::Integer ? 'I' : f.type == FieldType::Fixed ? 'F' : 'E';
-    out += std::to_string(f.width);
-    if (f.type != FieldType::Integer) out += "." + std::to_string(f.decimals);
-    out += '>';
+    if (t.text.substr(pos, at - pos).find_first_not_of(' ') != std::string::npos) onlyNumbers = false;
     pos = at + static_cast<std::size_t>(f.width);
   }
-  out += t.text.substr(pos);
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
+  if (t.text.substr(pos).find_first_not_of(' ') != std::string::npos) onlyNumbers = false;
+  if (onlyNumbers) {
+    bool oneKind = true;
+    for (const FieldSlot& f : t.fields) oneKind = oneKind && kindOf(f.type) == kindOf(t.fields.front().type);
+    if (t.fields.size() == 1) return "a " + kindOf(t.fields.front().type) + " " + names.front();
+    return (oneKind ? countWord(t.fields.size()) + " " + kindOf(t.fields.front().type) + "s " : "the numbers ") +
+           joined(names);
+  }
+
+  std::vector<std::string> parts;
+  pos = 0;
+  for (std::size_t i = 0; i < t.fields.size(); ++i) {
+    const FieldSlot& f = t.fields[i];
+    const std::size_t at = static_cast<std::size_t>(f.column - 1);
+    std::string literal = t.text.substr(pos, at - pos);
+    while (!literal.empty() && literal.back() == ' ') literal.pop_back();
+    if (literal.find_first_not_of(' ') != std::string::npos) parts.push_back("the text \"" + literal + "\"");
+    parts.push_back("a " + kindOf(f.type) + " " + names[i]);
+    pos = at + static_cast<std::size_t>(f.width);
+  }
+  std::string tail = t.text.substr(pos);
+  while (!tail.empty() && tail.back() == ' ') tail.pop_back();
+  if (tail.find_first_not_of(' ') != std::string::npos) parts.push_back("the text \"" + tail + "\"");
+  return joined(parts);
 }
 
 // Control characters and bytes beyond ASCII shown as escapes, so a message
@@ -97,7 +137,8 @@ class BlockReader {
       SplineInterval& s = b.WPRDX[static_cast<std::size_t>(k - 1)];
       s.line = lineNumber();
       const std::string i = "(" + std::to_string(k) + ")";
-      statement(formats::SPLINE_LINE, "line " + std::to_string(k) + " of " + std::to_string(n) + " of the spline table",
+      statement(formats::SPLINE_LINE,
+                "the spline coefficients of interval " + std::to_string(k) + " of " + std::to_string(n),
                 {{"AK" + i, &s.AK}, {"BK" + i, &s.BK}, {"CK" + i, &s.CK}, {"DK" + i, &s.DK}});
     }
     statement(formats::SPLINE_CAPTION, "the caption below the spline table", {});
@@ -115,7 +156,8 @@ class BlockReader {
       ProfileNode& p = b.profile[static_cast<std::size_t>(i - 1)];
       p.line = lineNumber();
       const std::string k = "(" + std::to_string(i) + ")";
-      statement(formats::PROFILE_LINE, "line " + std::to_string(i) + " of " + std::to_string(n) + " of the profile",
+      statement(formats::PROFILE_LINE,
+                "the abscissa and height of node " + std::to_string(i) + " of " + std::to_string(n) + " of the profile",
                 {{"XOD" + k, &p.XOD}, {"X" + k, &p.X}});
     }
     statement(formats::SUMMARY_HEADING, "the heading of the summary", {});
@@ -185,11 +227,17 @@ class BlockReader {
   }
 
   void record(const RecordTemplate& t, const std::string& what, std::vector<Target>& targets, std::size_t& target) {
+    // The names of this record's fields, for the messages.
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < t.fields.size(); ++i) {
+      names.push_back(target + i < targets.size() ? targets[target + i].name : std::string("a value"));
+    }
+    const auto expected = [&] { return "expected " + describeRecord(t, names) + ", " + what; };
     if (atEnd()) {
       // Empty records that close the last block may be lost when a file is
       // copied or edited; nothing is missing with them.
       if (t.fields.empty() && t.text.find_first_not_of(' ') == std::string::npos) return;
-      fail(lineNumber(), "the file ends here; expected " + what + ": \"" + describe(t) + "\"");
+      fail(lineNumber(), "the file ends here; " + expected());
     }
     const int number = lineNumber();
     const std::string_view line = lines_[next_++];
@@ -201,7 +249,7 @@ class BlockReader {
         const FieldSlot& slot = t.fields[f];
         const std::string_view text = std::string_view(padded).substr(c, static_cast<std::size_t>(slot.width));
         FieldParse parsed = parseField(text, slot, number);
-        const std::string name = target < targets.size() ? targets[target].name : std::string("field");
+        const std::string& name = names[f];
         if (!parsed.error.empty()) {
           fail(number, "expected " + parsed.error + " (" + name + ") in columns " + std::to_string(slot.column) +
                            "-" + std::to_string(slot.column + slot.width - 1) + " of " + what + ", found \"" +
@@ -217,13 +265,13 @@ class BlockReader {
         continue;
       }
       if (padded[c] != t.text[c]) {
-        fail(number, "expected " + what + ": \"" + describe(t) + "\", found \"" + printable(line) +
-                         "\" (first difference in column " + std::to_string(c + 1) + ")");
+        fail(number, expected() + "; found \"" + printable(line) + "\" (first difference in column " +
+                         std::to_string(c + 1) + ")");
       }
     }
     if (padded.find_first_not_of(' ', t.text.size()) != std::string::npos) {
-      fail(number, "expected " + what + ": \"" + describe(t) + "\" (" + std::to_string(t.text.size()) +
-                       " characters), found a longer line \"" + printable(line) + "\"");
+      fail(number, expected() + ", and nothing after column " + std::to_string(t.text.size()) +
+                       "; found a longer line \"" + printable(line) + "\"");
     }
   }
 };
@@ -236,7 +284,7 @@ ResultsFile readResultsFile(std::string_view text) {
   BlockReader reader(lines, file);
   try {
     if (reader.onlyBlankLinesLeft()) {
-      throw Failure{{1, "the file holds no block; expected the first line of a block: \" <F20.11>  <I6>  <F20.11>\""}};
+      throw Failure{{1, "the file holds no block: expected the numbers X1, NSPL and H, the first line of a block"}};
     }
     do {
       file.blocks.push_back(reader.block());
@@ -248,14 +296,23 @@ ResultsFile readResultsFile(std::string_view text) {
 }
 
 ResultsFile readResultsFileAt(const std::string& path) {
+  ResultsFile file;
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    file.error = ReadError{0, "is a directory, not a results file"};
+    return file;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    ResultsFile file;
-    file.error = ReadError{0, "cannot open " + path};
+    file.error = ReadError{0, std::string("cannot open it: ") + std::strerror(errno)};
     return file;
   }
   std::ostringstream content;
   content << in.rdbuf();
+  if (in.bad()) {
+    file.error = ReadError{0, "cannot read it"};
+    return file;
+  }
   return readResultsFile(content.str());
 }
 

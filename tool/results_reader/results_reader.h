@@ -33,7 +33,9 @@ struct ResultsFile {
 // what was expected there; the blocks read before it are kept.
 ResultsFile readResultsFile(std::string_view text);
 
-// Reads a file from disk; a file that cannot be read is an error at line 0.
+// Reads a file from disk; a directory, or a file that cannot be read, is an
+// error at line 0 whose message says why ("is a directory, not a results
+// file"), for the caller to put after the path.
 ResultsFile readResultsFileAt(const std::string& path);
 
 }  // namespace niwelak::tool

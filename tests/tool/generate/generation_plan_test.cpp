@@ -38,8 +38,37 @@ TEST(GenerationPlan, DefaultsAreTheProgramsRoad) {
   EXPECT_NEAR(plan.spectrum.omegaHigh, 62.83186, 1e-5);
   EXPECT_DOUBLE_EQ(plan.lateralPosition(0), -0.35);
   EXPECT_DOUBLE_EQ(plan.lateralPosition(1), 0.35);
-  // WL = 0.1 m lies below the Nyquist wavelength 0.2 m of the default step.
-  EXPECT_TRUE(mentions(plan.notes, "not represented"));
+  // WL = 0.1 m lies below the Nyquist wavelength 0.2 m of the default step,
+  // as in the program itself: nothing to tell.
+  EXPECT_TRUE(plan.notes.empty());
+}
+
+// The note on waves the step cannot carry is for bands and steps the user
+// chose: WL below twice the step, except the program's own pair WL = 0.1 m
+// at 0.1 m.
+TEST(GenerationPlan, SaysWhenTheStepCannotCarryTheBand) {
+  const struct {
+    double step, waveLow;
+    bool noted;
+  } cases[] = {
+      {0.1, 0.1, false},    // the program's own
+      {0.1, 0.2, false},    // WL = 2 step: every wave is represented
+      {0.1, 0.5, false},
+      {0.1, 0.15, true},    // waves of 0.15 m to 0.2 m are lost
+      {0.1, 0.05, true},
+      {0.2, 0.1, true},     // the program's band on a coarser step
+      {0.05, 0.1, false},
+      {0.05, 0.05, true},
+  };
+  for (const auto& c : cases) {
+    GenerateOptions o = defaults();
+    o.step = c.step;
+    o.waveLow = c.waveLow;
+    o.points = 4096;
+    const PlanOutcome outcome = planGeneration(o);
+    ASSERT_TRUE(outcome.plan) << outcome.error;
+    EXPECT_EQ(mentions(outcome.plan->notes, "are not represented"), c.noted) << c.step << " " << c.waveLow;
+  }
 }
 
 TEST(GenerationPlan, LengthAndPointsRoundUpToTheTransformAndSaySo) {

@@ -49,6 +49,32 @@ TEST(Iso8608Class, LevelsAreTheGeometricMeansOfTheClassLimits) {
   EXPECT_NEAR(iso8608Class('C')->gwm0, 1.6085e-5, 1e-9);
 }
 
+// Every letter keeps the GWM0 it had when it was computed as
+// Gd(n0) / (2 pi) * w * w, w = 2 pi n0, to the last bit: a seed gives the
+// same road as before the general conversion.
+TEST(Iso8608Class, LevelsAreBitForBitThoseOfEarlierReleases) {
+  const double twoPi = 2.0 * std::numbers::pi, w = twoPi * 0.1;
+  for (int i = 0; i < 8; ++i) {
+    const double gdN0 = 16e-6 * std::pow(4.0, i);
+    EXPECT_EQ(iso8608Class(static_cast<char>('A' + i))->gwm0, gdN0 / twoPi * w * w) << i;
+  }
+}
+
+// GWM0 = Gd(n0) (2 pi n0)^WE / (2 pi), worked by hand with 2 pi n0 =
+// 0.6283185:
+//   WE 2,    Gd 256e-6: 256e-6 * 0.3947842 / 6.2831853 = 1.608495e-5
+//   WE 2.5,  Gd 1e-4:   1e-4 * 0.3947842 * 0.7926655 / 6.2831853 = 4.98046e-6
+//   WE 1.72, GWM0 5.63e-5 (code 4): Gd = 6.2831853 * 5.63e-5 * 0.6283185^-1.72
+//            = 3.537433e-4 * 2.223979 = 7.86718e-4
+TEST(LevelConversion, MatchesHandComputedValues) {
+  EXPECT_NEAR(gwm0FromLevel(256e-6, 2.0), 1.608495e-5, 1e-11);
+  EXPECT_NEAR(gwm0FromLevel(1e-4, 2.5), 4.98046e-6, 1e-11);
+  EXPECT_NEAR(levelFromGwm0(5.63e-5, 1.72), 7.86718e-4, 5e-9);
+  for (const double we : {1.0, 1.72, 2.0, 2.29, 3.0}) {
+    EXPECT_NEAR(levelFromGwm0(gwm0FromLevel(3e-4, we), we), 3e-4, 1e-18) << we;
+  }
+}
+
 TEST(Iso8608Class, RefusesOtherLetters) {
   for (const char letter : {'I', 'i', 'Z', '@', '1', ' '}) {
     EXPECT_FALSE(iso8608Class(letter)) << letter;

@@ -1,0 +1,204 @@
+#include "tool/commands/command_line.h"
+
+#include <charconv>
+#include <cstdlib>
+
+#include "tool/commands/commands.h"
+
+namespace niwelak::tool {
+namespace {
+
+// Decimal digits that fit 64 bits.  The parser's own unsigned conversion
+// would take "-1" as the largest count and let 2^64 wrap round to 0.
+template <typename T>
+CLI::Validator wholeNumberUpTo() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        T value = 0;
+        const char* end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(text.data(), end, value);
+        if (text.empty() || error != std::errc() || stop != end) {
+          return "takes a whole number from 0 to " + std::to_string(std::numeric_limits<T>::max()) + ", not '" +
+                 text + "'";
+        }
+        return {};
+      },
+      "");
+}
+
+CLI::Validator oneOf(const std::vector<std::string>& choices) {
+  std::string listed;
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    listed += (i == 0 ? "" : i + 1 == choices.size() ? " or " : ", ") + choices[i];
+  }
+  return CLI::Validator(
+      [choices, listed](std::string& text) -> std::string {
+        for (const std::string& c : choices) {
+          if (text == c) return {};
+        }
+        return "takes " + listed + ", not '" + text + "'";
+      },
+      "");
+}
+
+// Lines of at most `width` characters, broken at blanks.
+std::vector<std::string> wrapped(const std::string& text, std::size_t width) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    start = end + 1;
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+class ToolFormatter : public CLI::Formatter {
+ public:
+  ToolFormatter() { column_width(OPTION_COLUMN); }
+
+  // A positional shows its name alone; an option its value name and
+  // default.  Which options go together is said in the descriptions.
+  std::string make_option_opts(const CLI::Option* opt) const override {
+    if (opt->get_positional() || opt->get_type_size() == 0) return {};
+    std::string out = " " + opt->get_type_name();
+    if (!opt->get_default_str().empty()) out += "=" + opt->get_default_str();
+    if (opt->get_required()) out += " (required)";
+    return out;
+  }
+
+  // The description wrapped beside the names, so that a help text reads
+  // on an ordinary terminal.
+  std::string make_option(const CLI::Option* opt, bool is_positional) const override {
+    return entry(make_option_name(opt, is_positional) + make_option_opts(opt), make_option_desc(opt), OPTION_COLUMN);
+  }
+
+  std::string make_subcommand(const CLI::App* sub) const override {
+    return entry(sub->get_display_name(true), sub->get_description(), SUBCOMMAND_COLUMN);
+  }
+
+ private:
+  static constexpr std::size_t OPTION_COLUMN = 32;
+  static constexpr std::size_t SUBCOMMAND_COLUMN = 12;
+  static constexpr std::size_t LINE_WIDTH = 110;
+
+  static std::string entry(const std::string& left, const std::string& description, std::size_t column) {
+    std::string out = "  " + left;
+    const std::string indent(column + 2, ' ');
+    std::size_t used = out.size();
+    if (used + 1 > indent.size()) {
+      out += "\n";
+      used = 0;
+    }
+    bool first = true;
+    for (const std::string& line : wrapped(description, LINE_WIDTH - indent.size())) {
+      if (!first) out += "\n";
+      out += first ? std::string(indent.size() - used, ' ') + line : indent + line;
+      first = false;
+    }
+    return out + "\n";
+  }
+};
+
+}  // namespace
+
+CLI::App* addCommand(CLI::App& app, const std::string& name, const std::string& description,
+                     const std::vector<Example>& examples, const std::string& note) {
+  CLI::App* command = app.add_subcommand(name, description);
+  std::string footer = note.empty() ? "" : note + "\n\n";
+  footer += "Examples:";
+  for (const Example& e : examples) {
+    footer += "\n  niwelak-tool " + e.arguments + "\n      " + e.what;
+  }
+  command->footer(footer);
+  return command;
+}
+
+CLI::Option* addFileArgument(CLI::App& command, std::string& path, const std::string& what) {
+  return command.add_option(FILE_VALUE, path, what)->required()->type_name(FILE_VALUE);
+}
+
+CLI::Option* addOutputOption(CLI::App& command, std::string& output, const std::string& what, bool required) {
+  std::string text = what + (required ? "; " : " (default: standard output); ") + OUTPUT_PATH_RULES;
+  CLI::Option* o = command.add_option("-o,--output", output, text)->type_name(FILE_VALUE);
+  if (required) o->required();
+  return o;
+}
+
+CLI::Option* addLengthOption(CLI::App& command, const std::string& names, double& value, const std::string& what) {
+  return command.add_option(names, value, what)->type_name(LENGTH_VALUE)->capture_default_str();
+}
+
+CLI::Option* addLengthOption(CLI::App& command, const std::string& names, std::optional<double>& value,
+                             const std::string& what) {
+  return command.add_option(names, value, what)->type_name(LENGTH_VALUE);
+}
+
+CLI::Option* addCountOption(CLI::App& command, const std::string& names, int& value, const std::string& what) {
+  return command.add_option(names, value, what)->type_name(COUNT_VALUE)->capture_default_str();
+}
+
+CLI::Option* addCountOption(CLI::App& command, const std::string& names, unsigned& value, const std::string& what) {
+  return command.add_option(names, value, what)
+      ->type_name(COUNT_VALUE)
+      ->check(wholeNumberUpTo<unsigned>())
+      ->capture_default_str();
+}
+
+CLI::Option* addCountOption(CLI::App& command, const std::string& names, std::uint64_t& value,
+                            const std::string& what) {
+  return command.add_option(names, value, what)
+      ->type_name(COUNT_VALUE)
+      ->check(wholeNumberUpTo<std::uint64_t>())
+      ->capture_default_str();
+}
+
+CLI::Option* addCountOption(CLI::App& command, const std::string& names, std::optional<std::uint64_t>& value,
+                            const std::string& what, const std::string& valueName) {
+  return command.add_option(names, value, what)->type_name(valueName)->check(wholeNumberUpTo<std::uint64_t>());
+}
+
+CLI::Option* addNumberOption(CLI::App& command, const std::string& names, double& value, const std::string& valueName,
+                             const std::string& what) {
+  return command.add_option(names, value, what)->type_name(valueName)->capture_default_str();
+}
+
+CLI::Option* addNumberOption(CLI::App& command, const std::string& names, std::optional<double>& value,
+                             const std::string& valueName, const std::string& what) {
+  return command.add_option(names, value, what)->type_name(valueName);
+}
+
+CLI::Option* addBandOption(CLI::App& command, std::string& band, const std::string& what) {
+  return command.add_option("--band", band, what)->type_name(BAND_VALUE)->capture_default_str();
+}
+
+bool parseBand(const std::string& text, double& low, double& high) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string::npos) return false;
+  const std::string first = text.substr(0, comma), second = text.substr(comma + 1);
+  char* end = nullptr;
+  low = std::strtod(first.c_str(), &end);
+  if (first.empty() || *end != '\0') return false;
+  high = std::strtod(second.c_str(), &end);
+  return !second.empty() && *end == '\0';
+}
+
+CLI::Option* addFormatOption(CLI::App& command, std::string& format, const std::vector<std::string>& choices,
+                             const std::string& what) {
+  return command.add_option("--format", format, what)
+      ->type_name(FORMAT_VALUE)
+      ->check(oneOf(choices))
+      ->capture_default_str();
+}
+
+std::shared_ptr<CLI::Formatter> helpFormatter() { return std::make_shared<ToolFormatter>(); }
+
+}  // namespace niwelak::tool
