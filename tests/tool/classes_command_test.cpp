@@ -188,8 +188,16 @@ TEST(ClassesCommand, TextTableShowsEveryRowAndItsSettings) {
   const testing::ToolRun run = runTool({"classes"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_NE(run.out.find("at step 0.1 m in the band 0.1 m\n             to 100 m"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("at step 0.1 m in the band\n             0.1 m to 100 m: the root of the PSD's integral from "
+                         "2 pi / 100 m to the Nyquist frequency pi / 0.1 m\n             (waves of 0.2 m to 100 m)"),
+            std::string::npos)
+      << run.out;
   EXPECT_NE(run.out.find("SLA = 0.1 m"), std::string::npos);
+  const std::string shorter = runTool({"classes", "--step", "0.02", "--tyre", "0.15"}).out;
+  EXPECT_NE(shorter.find("from 2 pi / 100 m to 2 pi / 0.1 m\n             (waves of 0.1 m to 100 m)"),
+            std::string::npos)
+      << shorter;
+  EXPECT_NE(shorter.find("SLA = 0.15 m"), std::string::npos);
   const std::regex row6(R"(\n +6  Asfaltobeton dobry +asphalt concrete, good +2\.18 +6\.000e-06 +1\.038e-04 +B )");
   EXPECT_TRUE(std::regex_search(run.out, row6)) << run.out;
   const std::regex rowC(R"(\n +C  - +ISO 8608 class C +2\.00 +1\.608e-05 +2\.560e-04 +C )");

@@ -233,6 +233,7 @@ TEST_F(Scratch, EveryErrorNamesItsSubcommand) {
       {{"generate", "--class", "6", "--tracks", "2", "--tracks", "3"}, "niwelak-tool generate: ",
        "--tracks is given more than once"},
       {{"generate", "--class", "6", "-o", missing}, "niwelak-tool generate: ", "missing/out.csv"},
+      {{"generate", "--class", "6.5"}, "niwelak-tool generate: ", "--class takes a road class code, 1 to 19 or 31"},
       {{"classes", "--band", "100,0.1"}, "niwelak-tool classes: ", "0 < WL < WU"},
       {{"classes", "--step", "100"}, "niwelak-tool classes: ", "holds no wave of the band"},
       {{"classes", "--tyre", "-1"}, "niwelak-tool classes: ", "SLA must be zero or positive"},

@@ -49,7 +49,7 @@ TEST(ToolCommands, InfoListsFieldsWithoutANumber) {
 
 // Replacing a file is no surprise: every subcommand that writes one says so.
 TEST(ToolCommands, HelpSaysExistingFilesAreReplaced) {
-  for (const char* command : {"export", "plot", "generate"}) {
+  for (const char* command : {"export", "plot", "generate", "classes"}) {
     const auto run = runTool({command, "--help"});
     EXPECT_EQ(run.exitCode, 0) << command;
     EXPECT_NE(run.out.find("existing regular file is replaced"), std::string::npos) << command << run.out;

@@ -65,9 +65,10 @@ std::string roadClassText(const std::vector<RoadClassRow>& rows, const generate:
       "  WE, GWM0   the road PSD per angular frequency, G(OMEGA) = GWM0 (OMEGA / 1 rad/m)^-WE [m^3/rad]\n"
       "  Gd(n0)     the same PSD per spatial frequency, Gd(n) = 2 pi G(2 pi n), at n0 = 0.1 cycles/m [m^3],\n"
       "             and the ISO 8608 class that level falls in (limits 32e-6, 128e-6, ... m^3, a factor 4 apart)\n"
-      "  sigma      standard deviation of the heights of a generated road at step {:g} m in the band {:g} m\n"
-      "             to {:g} m: the PSD integrated from 2 pi / {:g} m to {} (waves of {:g} m to {:g} m),\n"
-      "             without the tyre filter, and with it at the tyre half-length SLA = {:g} m\n\n",
+      "  sigma      standard deviation of the heights of a road that generate makes at step {:g} m in the band\n"
+      "             {:g} m to {:g} m: the root of the PSD's integral from 2 pi / {:g} m to {}\n"
+      "             (waves of {:g} m to {:g} m), without the tyre filter and with it at the tyre half-length\n"
+      "             SLA = {:g} m\n\n",
       band.step, band.waveLow, band.waveHigh, band.waveHigh,
       2.0 * band.step > band.waveLow ? fmt::format("the Nyquist frequency pi / {:g} m", band.step)
                                      : fmt::format("2 pi / {:g} m", band.waveLow),

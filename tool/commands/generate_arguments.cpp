@@ -14,9 +14,9 @@ CLI::App* addGenerateCommand(CLI::App& app, GenerateArguments& a) {
       app, "generate", "seeded random roads of any length and number of tracks, from the program's road classes",
       {{"generate --class 6 --length 1000 --seed 42 -o road.csv",
         "1 km of two tracks of asphalt concrete in good condition, as CSV"},
-       {"generate --iso8608 C --length 200 --tracks 4 --spacing 0.5 --realizations 3 --format wyn --seed 7 -o "
+       {"generate --iso8608 C --length 100 --tracks 4 --spacing 0.5 --realizations 2 --format wyn --seed 7 -o "
         "roads.wyn",
-        "three realizations of four tracks of ISO 8608 class C, in the results-file layout"},
+        "two realizations of four tracks 0.5 m apart of ISO 8608 class C, in the results-file layout"},
        {"generate --level 256e-6 --waviness 2.5 --tyre 0.1 --points 4096 --format crg --seed 1 -o road.crg",
         "Gd(n0) = 256e-6 m^3 with waviness 2.5, through the tyre filter, as OpenCRG text"}},
       "The road class is named one way: --class CODE, --iso8608 LETTER, --level GD (with --we WE, or waviness 2),\n"
@@ -40,7 +40,8 @@ CLI::App* addGenerateCommand(CLI::App& app, GenerateArguments& a) {
   addLengthOption(*g, "--length", a.length, "length the last point must reach [m] (default: --points)");
   addCountOption(*g, "--points", a.points, "points per track, instead of --length")->default_str("1024");
   addCountOption(*g, "--tracks", a.tracks, "number of tracks");
-  addLengthOption(*g, "--track-spacing,--spacing", a.trackSpacing, "lateral distance DEY between neighbouring tracks [m]");
+  addLengthOption(*g, "--track-spacing,--spacing", a.trackSpacing,
+                  "lateral distance DEY between neighbouring tracks [m]");
   addBandOption(*g, a.band, "band of wavelengths WL to WU [m]; the PSD is zero outside it");
   addLengthOption(*g, "--tyre,--sla", a.tyre,
                   "tyre half-length SLA of the moving-average filter [m], 0 for none (the program's typical value "

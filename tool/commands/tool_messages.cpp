@@ -72,6 +72,7 @@ std::string kindOfValue(const CLI::App& command, const std::string& name) {
       {SEED_VALUE, "a whole number from 0 to 18446744073709551615"},
       {FILE_VALUE, "a file name"},
       {BAND_VALUE, "two wavelengths in metres, WL,WU"},
+      {"CODE", "a road class code, 1 to 19 or 31 to 36"},
   };
   const CLI::Option* option = command.get_option_no_throw(name);
   if (option == nullptr) return "a value";
@@ -93,13 +94,15 @@ std::string describeExtras(const CLI::App& app, const CLI::App& command, const s
     }
   }
   if (first.size() > 1 && first[0] == '-') {
-    const std::string help = &command == &app ? "niwelak-tool --help" : "niwelak-tool " + command.get_name() + " --help";
+    const std::string help =
+        &command == &app ? "niwelak-tool --help" : "niwelak-tool " + command.get_name() + " --help";
     return "there is no option " + first + " (" + help + " lists the options)";
   }
   if (&command == &app) {
     return "there is no subcommand '" + first + "'; the subcommands are " + subcommandList(app);
   }
-  return "the argument '" + first + "' is one too many (niwelak-tool " + command.get_name() + " --help shows the usage)";
+  return "the argument '" + first + "' is one too many (niwelak-tool " + command.get_name() +
+         " --help shows the usage)";
 }
 
 // The description of an option up to its first semicolon: what it is,
