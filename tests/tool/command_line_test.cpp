@@ -38,7 +38,7 @@ std::vector<std::string> words(const std::string& text) {
   return out;
 }
 
-class Scratch : public ::testing::Test {
+class CommandLineWithFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/niwelak-command-line-test-XXXXXX";
@@ -138,7 +138,7 @@ std::vector<std::string> examplesOf(const std::string& help) {
 
 // Every example of every subcommand runs as printed, in a directory that
 // holds the files the examples read.
-TEST_F(Scratch, EveryHelpTextHasExamplesThatRun) {
+TEST_F(CommandLineWithFiles, EveryHelpTextHasExamplesThatRun) {
   for (const char* input : {"NIWZBIOR.WYN", "roads.wyn"}) {
     ASSERT_EQ(runTool({"generate", "--class", "6", "--realizations", "2", "--format", "wyn", "--seed", "3", "-o",
                        path(input)})
@@ -198,7 +198,7 @@ TEST(CommandLine, AliasesGiveTheSameRoadAsTheOptionsTheyStandFor) {
 // Every line on standard error begins with "niwelak-tool SUBCOMMAND: ",
 // whichever part of the tool the complaint comes from: the parser, the
 // reader of the input, the checks of the options, the writer of -o.
-TEST_F(Scratch, EveryErrorNamesItsSubcommand) {
+TEST_F(CommandLineWithFiles, EveryErrorNamesItsSubcommand) {
   const std::string results = std::string(TOOL_FIXTURES) + "/two_blocks.wyn";
   const std::string damaged = path("damaged.wyn"), missing = path("missing/out.csv");
   testing::writeFile(damaged, testing::firstLines(testing::fixture("two_blocks.wyn"), 29));
