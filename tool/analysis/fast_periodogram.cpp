@@ -46,8 +46,8 @@ Periodogram fastProfilePeriodogram(std::span<const double> heights, double H) {
 }
 
 Periodogram anyLengthPeriodogram(std::span<const double> heights, double H) {
-  return heights.size() <= MAX_PERIODOGRAM_POINTS ? profilePeriodogram(heights, H)
-                                                  : fastProfilePeriodogram(heights, H);
+  return heights.size() <= DIRECT_PERIODOGRAM_POINTS ? profilePeriodogram(heights, H)
+                                                     : fastProfilePeriodogram(heights, H);
 }
 
 }  // namespace niwelak::tool
