@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   // Every subcommand, in the order the usage lists them.
   const std::vector<Subcommand> subcommands = {
       addInfoCommand(app), addCheckCommand(app), addExportCommand(app), addPlotCommand(app),
-      addGenerateSubcommand(app),
+      addGenerateSubcommand(app), addExciteCommand(app),
   };
 
   try {

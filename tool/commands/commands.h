@@ -48,6 +48,7 @@ Subcommand addCheckCommand(CLI::App& app);
 Subcommand addExportCommand(CLI::App& app);
 Subcommand addPlotCommand(CLI::App& app);
 Subcommand addGenerateSubcommand(CLI::App& app);
+Subcommand addExciteCommand(CLI::App& app);
 
 int runInfo(const std::string& path);
 int runCheck(const std::string& path);

@@ -67,6 +67,12 @@ CLI::App* addGenerateCommand(CLI::App& app, GenerateArguments& a) {
       ->check(CLI::IsMember({"wyn", "csv", "crg"}))
       ->capture_default_str();
   g->add_flag("--double", a.doublePrecision, "crg with 20-character reals (LDFI) instead of 10 (LRFI)");
+  CLI::Option* leadIn = g->add_option(
+      "--lead-in", a.leadIn, "lead-in before the road [m]: flat at 0, then fading the road in (csv and crg)");
+  g->add_option("--blend", a.blend, "length of the lead-in that fades the road in [m] (default: half the lead-in)")
+      ->needs(leadIn);
+  g->add_flag("--no-periodic", a.notPeriodic,
+              "cut each track out of a periodic road twice as long, so that its ends differ (csv and crg)");
   g->add_option("-o,--output", a.output, std::string("output file (default: standard output); ") + OUTPUT_PATH_RULES);
   return g;
 }
