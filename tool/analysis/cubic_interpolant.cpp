@@ -1,5 +1,6 @@
 #include "tool/analysis/cubic_interpolant.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -74,17 +75,20 @@ bool PiecewiseCubic::locate(double x, std::size_t& piece, double& t, double& lev
     t = (s - whole) * step_;
     return true;
   }
-  if (x < x0_) {
+  // A place within a billionth of a step of an end, where a sum of steps
+  // may land for the end itself, is on the profile.
+  const double slack = 1e-9 * step_;
+  if (x < x0_ - slack) {
     level = pieces_.front().d;
     return false;
   }
-  if (x > end()) {
+  if (x > end() + slack) {
     const CubicPiece& p = pieces_.back();
     level = ((p.a * step_ + p.b) * step_ + p.c) * step_ + p.d;
     return false;
   }
   // The last node belongs to the last piece.
-  whole = std::min(whole, static_cast<double>(n - 1));
+  whole = std::clamp(whole, 0.0, static_cast<double>(n - 1));
   piece = static_cast<std::size_t>(whole);
   t = (s - whole) * step_;
   return true;
