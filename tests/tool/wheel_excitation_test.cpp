@@ -193,6 +193,22 @@ TEST_P(PathLeadIn, StartsAtRestAndMeetsTheRoadWithItsHeightAndSlope) {
     EXPECT_LE(std::fabs(path.slope(joint + e) - path.slope(joint - e)), 2 * e * curvatureBound + 1e-12) << joint;
   }
   EXPECT_EQ(path.height(5.0), z.front());
+
+  // slope() is the derivative of height() all along, lead-in included (a
+  // central difference over 1e-6 m errs by curvature' d^2 / 6 and by
+  // rounding, 1e-16 |z| / d), and the height's own one-sided slopes agree
+  // at the joints.
+  const double d = 1e-6;
+  const double differenceSlack = 1e-4 * slopeBound;
+  for (double x = 1.0 + 0.0037; x < 9.0; x += 0.0173) {
+    const double numeric = (path.height(x + d) - path.height(x - d)) / (2 * d);
+    EXPECT_NEAR(path.slope(x), numeric, differenceSlack) << x;
+  }
+  for (const double joint : {5.0 - 2.5, 5.0}) {
+    const double left = (path.height(joint) - path.height(joint - d)) / d;
+    const double right = (path.height(joint + d) - path.height(joint)) / d;
+    EXPECT_NEAR(left, right, 2 * d * curvatureBound + differenceSlack) << joint;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, PathLeadIn,

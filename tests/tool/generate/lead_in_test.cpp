@@ -49,7 +49,9 @@ TEST(BlendWeight, RisesFromZeroToOneWithFlatEnds) {
     EXPECT_NEAR(blendWeight(s) + blendWeight(1.0 - s), 1.0, 1e-15) << s;
     const double h = 1e-6;
     const double numeric = (blendWeight(s + h) - blendWeight(s - h)) / (2 * h);
-    if (s > h && s < 1 - h) EXPECT_NEAR(blendWeightSlope(s), numeric, 1e-8) << s;
+    if (s > h && s < 1 - h) {
+      EXPECT_NEAR(blendWeightSlope(s), numeric, 1e-8) << s;
+    }
     EXPECT_NEAR(blendWeightSlope(s), 30 * s * s * (1 - s) * (1 - s), 1e-14) << s;
   }
   for (const double end : {0.0, 1.0}) {
