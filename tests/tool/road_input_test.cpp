@@ -2,8 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
+#include "tool/generate/road_class_selection.h"
+#include "tool/generate/road_generator.h"
 #include "tool/inputs/road_csv.h"
 #include "tool/inputs/road_input.h"
 #include "tool_fixtures.h"
@@ -112,6 +117,82 @@ TEST(RoadInput, ReadsGeneratedCsvBackToTheBit) {
   const double z2 = std::stod(first.substr(first.find(',', first.find(',', 2) + 1) + 1));
   EXPECT_EQ(in.profiles[1].heights[0], z2);
   std::filesystem::remove_all(dir);
+}
+
+// What generate says of its road in comment lines after the header: a
+// lead-in before x = 0, kept apart from the road, and whether the road
+// repeats.
+TEST(RoadCsv, KeepsALeadInApartAndReadsWhetherTheRoadRepeats) {
+  struct Case {
+    const char* remarks;
+    std::size_t leadIn;
+    std::optional<bool> periodic;
+  };
+  const Case cases[] = {
+      {"# lead-in: x_m from -0.2 to 0 ...\n# not periodic: cut out\n", 2, false},
+      {"# lead-in: x_m from -0.2 to 0 ...\n# periodic: repeats after 0.3 m\n", 2, true},
+      {"# periodic: repeats\n", 0, true},
+      {"# a remark of the user's\n", 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::string text = std::string("x_m,track1_m\n") + c.remarks + "-0.2,0\n-0.1,0.5\n0,1\n0.1,2\n0.2,3\n";
+    const CsvRoads roads = readRoadCsv(text);
+    ASSERT_FALSE(roads.error) << *roads.error;
+    ASSERT_EQ(roads.tracks.size(), 1u);
+    const CsvTrack& t = roads.tracks[0];
+    EXPECT_EQ(roads.periodic, c.periodic) << c.remarks;
+    EXPECT_EQ(t.leadIn.size(), c.leadIn) << c.remarks;
+    EXPECT_EQ(t.heights.size(), 5 - c.leadIn) << c.remarks;
+    EXPECT_DOUBLE_EQ(t.x0, c.leadIn == 2 ? 0.0 : -0.2) << c.remarks;
+    if (c.leadIn == 2) {
+      EXPECT_EQ(t.leadIn, (std::vector<double>{0, 0.5}));
+      EXPECT_EQ(t.heights, (std::vector<double>{1, 2, 3}));
+    }
+  }
+  // A lead-in must end where the road begins, on a row at x = 0.
+  const CsvRoads off = readRoadCsv("x_m,z_m\n# lead-in\n-0.25,0\n-0.05,0\n0.15,1\n0.35,1\n");
+  ASSERT_TRUE(off.error);
+  EXPECT_NE(off.error->find("must begin on a row at x = 0"), std::string::npos) << *off.error;
+}
+
+// The road of a file with a lead-in is the very road of the same seed
+// without one, to the bit, and the lead-in runs up to it from 0.
+TEST(RoadInput, TakesTheGeneratedRoadApartFromItsLeadIn) {
+  const auto written = [](const generate::GenerateOptions& o) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    const auto outcome = generate::generateRoads(o, generate::OutputFormat::Csv, out);
+    std::fclose(out);
+    std::string s(text, size);
+    std::free(text);
+    EXPECT_EQ(outcome.status, generate::GenerateOutcome::Status::Done) << outcome.message;
+    return s;
+  };
+  for (const bool periodic : {true, false}) {
+    generate::GenerateOptions o;
+    o.roadClass = *generate::catalogueClass(6);
+    o.points = 128;
+    o.tracks = 2;
+    o.realizations = 2;
+    o.seed = 99;
+    o.periodic = periodic;
+    const RoadInput plain = readRoadInputText(written(o), "plain.csv");
+    o.leadIn = 5.0;
+    const RoadInput led = readRoadInputText(written(o), "led.csv");
+    ASSERT_FALSE(plain.error) << *plain.error;
+    ASSERT_FALSE(led.error) << *led.error;
+    ASSERT_EQ(led.profiles.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+      const RoadProfile& p = led.profiles[i];
+      EXPECT_EQ(p.heights, plain.profiles[i].heights) << p.name;
+      EXPECT_EQ(p.x0, 0.0);
+      ASSERT_EQ(p.leadIn.size(), 50u) << p.name;
+      EXPECT_EQ(p.leadIn.front(), 0.0);
+      EXPECT_EQ(p.periodic, periodic) << p.name;
+      EXPECT_EQ(plain.profiles[i].periodic, periodic ? std::nullopt : std::optional<bool>(false)) << p.name;
+    }
+  }
 }
 
 TEST(RoadInput, SaysWhenThePathIsADirectory) {

@@ -71,6 +71,7 @@ Subcommand addCheckCommand(CLI::App& app);
 Subcommand addExportCommand(CLI::App& app);
 Subcommand addPlotCommand(CLI::App& app);
 Subcommand addGenerateSubcommand(CLI::App& app);
+Subcommand addExciteCommand(CLI::App& app);
 Subcommand addClassesCommand(CLI::App& app);
 Subcommand addHelpCommand(CLI::App& app);
 

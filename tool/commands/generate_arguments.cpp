@@ -54,6 +54,12 @@ CLI::App* addGenerateCommand(CLI::App& app, GenerateArguments& a) {
   addFormatOption(*g, a.format, {"wyn", "csv", "crg"},
                   "csv, wyn (the layout of the program's results file) or crg (OpenCRG text)");
   g->add_flag("--double", a.doublePrecision, "crg with 20-character reals (LDFI) instead of 10 (LRFI)");
+  addLengthOption(*g, "--lead-in", a.leadIn,
+                  "lead-in before the road [m]: flat at 0, then fading the road in (csv and crg)");
+  addLengthOption(*g, "--blend", a.blend,
+                  "length of the lead-in that fades the road in [m] (default: half the lead-in; needs --lead-in)");
+  g->add_flag("--no-periodic", a.notPeriodic,
+              "cut each track out of a periodic road twice as long, so that its ends differ (csv and crg)");
   addOutputOption(*g, a.output, "output file");
   return g;
 }

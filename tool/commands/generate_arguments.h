@@ -30,6 +30,9 @@ struct GenerateArguments {
   unsigned jobs = 0;  // 0: one per hardware thread
   std::string format = "csv";
   bool doublePrecision = false;  // --double: crg with 20-character reals
+  double leadIn = 0.0;            // --lead-in [m]
+  std::optional<double> blend;    // --blend [m]
+  bool notPeriodic = false;       // --no-periodic
   std::string output;  // empty: standard output
 };
 

@@ -89,6 +89,9 @@ int runGenerate(const GenerateArguments& a) {
   o.coherence = a.coherence;
   o.realizations = a.realizations;
   o.jobs = a.jobs;
+  o.leadIn = a.leadIn;
+  o.blend = a.blend;
+  o.periodic = !a.notPeriodic;
   const auto format = generate::parseOutputFormat(a.format, a.doublePrecision);
   if (!format) {
     return refuse(a.doublePrecision ? fmt::format("--double applies to --format crg, not to {}", a.format)

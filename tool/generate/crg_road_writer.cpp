@@ -22,8 +22,9 @@ std::string crgRestrictions(const GenerationPlan& plan) {
 
 CrgSurface crgSurface(const GenerationPlan& plan, CrgPrecision precision) {
   CrgSurface s;
-  s.crossSections = plan.points;
-  s.startU = 0.0;
+  // u is x: the lead-in from u = -its length, the road from u = 0.
+  s.crossSections = plan.leadInPoints + plan.roadPoints;
+  s.startU = -static_cast<double>(plan.leadInPoints) * plan.options.step;
   s.increment = plan.options.step;
   s.longSections = std::max(2, plan.options.tracks);
   s.vRight = plan.lateralPosition(0);
@@ -44,7 +45,18 @@ std::string CrgRoadWriter::header() const {
                     ", WKO = " + crgFigure(o.coherence));
   comment.push_back("band WL = " + crgFigure(o.waveLow) + " m to WU = " + crgFigure(o.waveHigh) +
                     " m, tyre SLA = " + crgFigure(o.tyreHalfLength) + " m");
-  comment.push_back(std::to_string(plan_.points) + " points " + crgFigure(o.step) + " m apart");
+  comment.push_back(std::to_string(plan_.roadPoints) + " points " + crgFigure(o.step) + " m apart");
+  if (!plan_.periodic()) {
+    comment.push_back("not periodic: cut out of a periodic road of " + std::to_string(plan_.points) + " points");
+  }
+  if (plan_.leadInPoints > 0) {
+    const double length = static_cast<double>(plan_.leadInPoints) * o.step;
+    comment.push_back("Lead-in: u from -" + crgFigure(length) + " m to 0 is flat at 0, then");
+    comment.push_back("fades the road in over its last " +
+                      crgFigure(static_cast<double>(plan_.blendPoints) * o.step) +
+                      " m (weight 10s^3-15s^4+6s^5).");
+    comment.push_back("The generated road begins at u = 0.");
+  }
   if (o.tracks == 1) {
     comment.push_back("Long section 1 is the one track, on the reference line. OpenCRG");
     comment.push_back("needs at least two long sections across the road, so long");
@@ -67,19 +79,26 @@ std::string CrgRoadWriter::accept(std::uint64_t, const Realization& realization)
   const std::size_t records = (sections + fieldsPerRecord - 1) / fieldsPerRecord;
   const std::size_t sectionBytes = records * (CRG_DATA_RECORD + 1);
   const std::string missing = crgMissing(width);
+  std::vector<std::vector<double>> leadIns;
+  for (int t = 0; t < realization.tracks(); ++t) leadIns.push_back(plan_.leadIn(realization.track(t)));
+  const std::size_t lead = plan_.leadInPoints;
+  const auto height = [&](std::size_t k, std::size_t n) {
+    return n < lead ? leadIns[k][n] : realization.track(static_cast<int>(k))[n - lead];
+  };
+  const std::size_t crossSections = lead + plan_.roadPoints;
   std::string chunk;
   chunk.reserve(std::max<std::size_t>(std::size_t{1} << 20, 2 * sectionBytes));
-  for (std::size_t n = 0; n < realization.points(); ++n) {
+  for (std::size_t n = 0; n < crossSections; ++n) {
     for (std::size_t r = 0; r < records; ++r) {
       const std::size_t first = r * fieldsPerRecord;
       const std::size_t last = std::min(sections, first + fieldsPerRecord);
       for (std::size_t k = first; k < last; ++k) {
-        chunk += k < tracks ? crgReal(realization.track(static_cast<int>(k))[n], width) : missing;
+        chunk += k < tracks ? crgReal(height(k, n), width) : missing;
       }
       chunk.append((fieldsPerRecord - (last - first)) * static_cast<std::size_t>(width), ' ');
       chunk += '\n';
     }
-    if (chunk.size() + sectionBytes > chunk.capacity() || n + 1 == realization.points()) {
+    if (chunk.size() + sectionBytes > chunk.capacity() || n + 1 == crossSections) {
       if (std::fwrite(chunk.data(), 1, chunk.size(), out_) != chunk.size()) {
         return std::string("cannot write the crg output: ") + std::strerror(errno);
       }

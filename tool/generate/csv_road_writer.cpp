@@ -2,10 +2,40 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace niwelak::generate {
+namespace {
+
+std::string figure(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.12g", value);
+  return text;
+}
+
+}  // namespace
+
+std::string roadCsvComments(const GenerationPlan& plan) {
+  if (plan.leadInPoints == 0 && plan.periodic()) return {};
+  const double step = plan.options.step;
+  std::string text;
+  if (plan.leadInPoints > 0) {
+    const double length = static_cast<double>(plan.leadInPoints) * step;
+    const double blend = static_cast<double>(plan.blendPoints) * step;
+    text += "# lead-in: x_m from -" + figure(length) + " to 0 is flat at 0, then fades the road in over its last " +
+            figure(blend) + " m (weight 10s^3 - 15s^4 + 6s^5); the generated road begins at x_m = 0\n";
+  }
+  if (plan.periodic()) {
+    text += "# periodic: the generated road repeats after " + figure(static_cast<double>(plan.roadPoints) * step) +
+            " m\n";
+  } else {
+    text += "# not periodic: the generated road is cut out of a periodic road of " + std::to_string(plan.points) +
+            " points, so its ends differ\n";
+  }
+  return text;
+}
 
 CsvRoadWriter::CsvRoadWriter(std::FILE* out, const GenerationPlan& plan) : out_(out), plan_(plan) {}
 
@@ -18,6 +48,7 @@ std::string CsvRoadWriter::accept(std::uint64_t index, const Realization& realiz
       text += ",track" + std::to_string(t + 1) + "_m";
     }
     text += '\n';
+    text += roadCsvComments(plan_);
   }
   const std::string prefix = numbered ? std::to_string(index + 1) + "," : std::string();
   const std::size_t rowBound = prefix.size() + 32 + static_cast<std::size_t>(realization.tracks()) * 32;
@@ -27,7 +58,11 @@ std::string CsvRoadWriter::accept(std::uint64_t index, const Realization& realiz
   if (!text.empty() && std::fwrite(text.data(), 1, text.size(), out_) != text.size()) {
     return std::string("cannot write the csv output: ") + std::strerror(errno);
   }
-  for (std::size_t n = 0; n < realization.points(); ++n) {
+  std::vector<std::vector<double>> leadIns;
+  for (int t = 0; t < realization.tracks(); ++t) leadIns.push_back(plan_.leadIn(realization.track(t)));
+  const auto lead = static_cast<std::ptrdiff_t>(plan_.leadInPoints);
+  const auto road = static_cast<std::ptrdiff_t>(plan_.roadPoints);
+  for (std::ptrdiff_t n = -lead; n < road; ++n) {
     if (buffer.size() - used < rowBound) {
       if (!flush()) {
         return std::string("cannot write the csv output: ") + std::strerror(errno);
@@ -41,7 +76,9 @@ std::string CsvRoadWriter::accept(std::uint64_t index, const Realization& realiz
     p = std::to_chars(p, end, static_cast<double>(n) * plan_.options.step, std::chars_format::general, 12).ptr;
     for (int t = 0; t < realization.tracks(); ++t) {
       *p++ = ',';
-      p = std::to_chars(p, end, realization.track(t)[n]).ptr;
+      const double z = n < 0 ? leadIns[static_cast<std::size_t>(t)][static_cast<std::size_t>(n + lead)]
+                             : realization.track(t)[static_cast<std::size_t>(n)];
+      p = std::to_chars(p, end, z).ptr;
     }
     *p++ = '\n';
     used = static_cast<std::size_t>(p - buffer.data());

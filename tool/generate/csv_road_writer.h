@@ -4,6 +4,13 @@
 // one another in one table with a leading `realization` column (from 1).
 // Heights are written in the shortest form that reads back to the same
 // double.
+//
+// A road with a lead-in, or one that is not periodic, says so in comment
+// lines right after the header (where numpy's loadtxt and genfromtxt skip
+// them, as does pandas with comment="#"):
+//   # lead-in: ... the generated road begins at x_m = 0   (x_m < 0 is the lead-in)
+//   # periodic: ...   or   # not periodic: ...          (the generated road)
+// The tool's reader takes the lead-in apart from the road by them.
 #include <cstdio>
 #include <string>
 
@@ -11,6 +18,10 @@
 #include "tool/generate/realization_batch.h"
 
 namespace niwelak::generate {
+
+// The comment lines of the plan's output, each ending in a line feed, or
+// nothing for a periodic road without a lead-in.
+std::string roadCsvComments(const GenerationPlan& plan);
 
 class CsvRoadWriter : public RealizationSink {
  public:

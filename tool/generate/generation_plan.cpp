@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "tool/generate/fast_transform_length.h"
+#include "tool/generate/lead_in.h"
 #include "tool/generate/realization.h"
 #include "tool/generate/spectral_line_model.h"
 
@@ -61,7 +62,56 @@ std::string checkScalars(const GenerateOptions& o) {
   return {};
 }
 
+// Whole steps of the lead-in and of its blend; the lead-in of a length
+// that is not a whole number of steps is lengthened to the next one, so
+// that the road still begins at x = 0.
+std::string planLeadIn(const GenerateOptions& o, GenerationPlan& plan) {
+  if (!std::isfinite(o.leadIn) || o.leadIn < 0.0) {
+    return "the lead-in must be zero or a positive number of metres, not " + figure(o.leadIn);
+  }
+  if (o.leadIn == 0.0) {
+    if (o.blend) return "a blend needs a lead-in to blend in: give --lead-in as well";
+    return {};
+  }
+  const double steps = std::ceil(o.leadIn / o.step * (1.0 - 1e-12));
+  if (steps > static_cast<double>(MAX_POINTS)) {
+    return "a lead-in of at most " + std::to_string(MAX_POINTS) + " points can be written, not " + figure(steps);
+  }
+  plan.leadInPoints = static_cast<std::size_t>(steps);
+  const double length = steps * o.step;
+  if (std::fabs(length - o.leadIn) > 1e-9 * length) {
+    plan.notes.push_back("lead-in lengthened from " + figure(o.leadIn) + " m to " + figure(length) +
+                         " m, a whole number of steps, so that the road still begins at x = 0");
+  }
+  const double blend = o.blend ? *o.blend : DEFAULT_BLEND_FRACTION * length;
+  if (!std::isfinite(blend) || blend <= 0.0 || blend > length * (1.0 + 1e-12)) {
+    return "the blend must be a positive number of metres up to the lead-in's " + figure(length) + " m, not " +
+           figure(blend);
+  }
+  plan.blendPoints = std::min(plan.leadInPoints, static_cast<std::size_t>(std::ceil(blend / o.step * (1.0 - 1e-12))));
+  if (plan.blendPoints > plan.roadPoints) {
+    return "the blend, " + figure(static_cast<double>(plan.blendPoints) * o.step) +
+           " m, must not be longer than the road it fades in, " +
+           figure(static_cast<double>(plan.roadPoints) * o.step) + " m";
+  }
+  return {};
+}
+
 }  // namespace
+
+std::vector<double> GenerationPlan::leadIn(std::span<const double> track) const {
+  // The blend fades in what precedes the written road in the synthesised
+  // one, which is periodic: its last points (the periodic road's own end,
+  // or the stretch that follows the cut-out around the period).
+  std::vector<double> before(leadInPoints, 0.0);
+  for (std::size_t i = 0; i < leadInPoints; ++i) {
+    const std::size_t stepsBefore = leadInPoints - i;
+    if (stepsBefore <= blendPoints) before[i] = track[(points - stepsBefore % points) % points];
+  }
+  std::vector<double> out(leadInPoints);
+  sampleLeadIn(before, blendPoints, out);
+  return out;
+}
 
 double GenerationPlan::lateralPosition(int track) const {
   return (static_cast<double>(track) - 0.5 * static_cast<double>(options.tracks - 1)) * options.trackSpacing;
@@ -88,10 +138,30 @@ PlanOutcome planGeneration(const GenerateOptions& options) {
                               figure(wanted)};
   }
   const auto requested = static_cast<std::uint64_t>(wanted);
-  plan.points = fastTransformLength(requested);
-  if (plan.points != requested) {
-    plan.notes.push_back("points per track rounded up from " + std::to_string(requested) + " to " +
-                         std::to_string(plan.points) + ", a length the transform handles quickly");
+  if (options.periodic) {
+    plan.points = fastTransformLength(requested);
+    plan.roadPoints = plan.points;
+    if (plan.points != requested) {
+      plan.notes.push_back("points per track rounded up from " + std::to_string(requested) + " to " +
+                           std::to_string(plan.points) + ", a length the transform handles quickly");
+    }
+  } else {
+    // Cut out of a periodic road at least twice as long, the road's two
+    // ends are at least as far apart around that road's period (across
+    // its seam) as along the cut-out, so they are no more alike than any
+    // two points the road's length apart.
+    if (2 * requested > MAX_POINTS) {
+      return {std::nullopt, "a road that is not periodic is cut out of one twice as long: at most " +
+                                std::to_string(MAX_POINTS / 2) + " points per track, not " + std::to_string(requested)};
+    }
+    plan.points = fastTransformLength(2 * requested);
+    plan.roadPoints = requested;
+    plan.notes.push_back("not periodic: the " + std::to_string(requested) + " points of each track are cut out of a "
+                         "periodic road of " + std::to_string(plan.points) +
+                         " points, the next length the transform handles quickly at least twice as long");
+  }
+  if (std::string error = planLeadIn(options, plan); !error.empty()) {
+    return {std::nullopt, error};
   }
 
   const double n = static_cast<double>(plan.points);

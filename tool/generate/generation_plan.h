@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,12 @@ struct GenerateOptions {
   std::uint64_t realizations = 1;
   unsigned jobs = 1;                    // 0: one per hardware thread
   std::uint64_t memoryLimitBytes = 0;   // 0: most of the physical memory
+  // A lead-in before the road (lead_in.h) [m]; 0: none.
+  double leadIn = 0.0;
+  std::optional<double> blend;          // of the lead-in [m]; default half of it
+  // false: the road is cut out of a periodic one at least twice as long,
+  // so that its two ends are not the same height.
+  bool periodic = true;
 };
 
 inline constexpr std::uint64_t DEFAULT_POINTS = 1024;
@@ -36,7 +43,10 @@ inline constexpr int MAX_TRACKS = 10000;
 
 struct GenerationPlan {
   GenerateOptions options;  // as given, with jobs resolved
-  std::size_t points = 0;   // N: even, a fast transform length
+  std::size_t points = 0;   // N synthesised: even, a fast transform length
+  std::size_t roadPoints = 0;    // of those, the first ones written: all, or the cut-out of a road not periodic
+  std::size_t leadInPoints = 0;  // written before the road, at x = -leadInPoints step .. -step
+  std::size_t blendPoints = 0;   // the last ones of the lead-in, which fade the road in
   double omegaStep = 0.0;   // DOMEGA = 2 pi / (N step) [rad/m]
   RoadSpectrumModel spectrum;
   unsigned jobs = 1;        // worker threads actually used
@@ -50,6 +60,14 @@ struct GenerationPlan {
   double lateralPosition(int track) const;
   // Storage that one realization occupies while it is synthesised.
   std::uint64_t bytesPerRealization() const;
+  bool periodic() const { return options.periodic; }
+
+  // What a writer writes of a synthesised track: the road, and the lead-in
+  // before it (leadInPoints heights), which fades in the synthesised road
+  // as it runs before the written part: the periodic road's own end, or
+  // the stretch before the cut-out.
+  std::span<const double> road(std::span<const double> track) const { return track.first(roadPoints); }
+  std::vector<double> leadIn(std::span<const double> track) const;
 };
 
 struct PlanOutcome {

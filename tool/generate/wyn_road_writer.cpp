@@ -64,6 +64,17 @@ std::string wynRestrictions(const GenerationPlan& plan) {
   // The spline table needs three intervals at least.
   if (plan.points < 4) return "the wyn layout needs at least 4 points per track";
   if (plan.points > 999999) return "the wyn layout holds at most 999999 points per track (its NSPL field)";
+  // A block is one period of a periodic road from X1 = 0: its spline
+  // table closes the profile on its first height, and its statistics and
+  // listing cover the whole of it.
+  if (plan.leadInPoints > 0) {
+    return "the wyn layout has no room for a lead-in (a block holds one period of a periodic road from x = 0): "
+           "write the lead-in as csv or crg";
+  }
+  if (!plan.periodic()) {
+    return "the wyn layout holds a periodic road (its spline table closes the profile on its first height): "
+           "write a road that is not periodic as csv or crg";
+  }
   return {};
 }
 

@@ -27,6 +27,19 @@ struct Lines {
 
 bool isComment(std::string_view line) { return !line.empty() && line.front() == '#'; }
 
+// What a comment of `generate` says of the road, by its first words.
+void readRemark(std::string_view line, CsvRoads& out) {
+  line.remove_prefix(1);
+  while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  if (line.starts_with("lead-in")) {
+    out.leadIn = true;
+  } else if (line.starts_with("not periodic")) {
+    out.periodic = false;
+  } else if (line.starts_with("periodic")) {
+    out.periodic = true;
+  }
+}
+
 bool isBlank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
 std::vector<std::string_view> splitCommas(std::string_view line) {
@@ -82,6 +95,7 @@ CsvRoads readRoadCsv(std::string_view text) {
   Lines lines{text};
   std::optional<std::string_view> header;
   while ((header = lines.next())) {
+    if (isComment(*header)) readRemark(*header, out);
     if (!isComment(*header) && !isBlank(*header)) break;
   }
   if (!header) return fail(lines.number + 1, "expected a header row naming the columns, such as x_m,track1_m");
@@ -115,6 +129,7 @@ CsvRoads readRoadCsv(std::string_view text) {
   std::vector<Group> groups;
   std::map<long long, std::size_t> groupOf;
   while (auto line = lines.next()) {
+    if (isComment(*line)) readRemark(*line, out);
     if (isComment(*line) || isBlank(*line)) continue;
     const auto cells = splitCommas(*line);
     if (cells.size() != names.size()) {
@@ -167,14 +182,26 @@ CsvRoads readRoadCsv(std::string_view text) {
                     "x must advance by one constant step; this row is off the step of the others");
       }
     }
+    // The lead-in is the rows before x = 0, and the road begins on a row
+    // at x = 0.
+    std::size_t lead = 0;
+    if (out.leadIn) {
+      while (lead < n && g.x[lead] < -0.5 * step) ++lead;
+      if (lead == n || std::abs(g.x[lead]) > STEP_TOLERANCE * step) {
+        return fail(g.firstLine + static_cast<int>(lead),
+                    "the file says it has a lead-in, so the road must begin on a row at x = 0 after it");
+      }
+      if (n - lead < 2) return fail(g.firstLine + static_cast<int>(lead), "a road needs at least two points after its lead-in");
+    }
     for (std::size_t h = 0; h < heightColumns.size(); ++h) {
       CsvTrack t;
       t.column = std::string(names[heightColumns[h]]);
       t.track = static_cast<int>(h + 1);
       t.realization = g.realization;
-      t.x0 = g.x.front();
+      t.x0 = g.x[lead];
       t.step = step;
-      t.heights = g.z[h];
+      t.leadIn.assign(g.z[h].begin(), g.z[h].begin() + static_cast<std::ptrdiff_t>(lead));
+      t.heights.assign(g.z[h].begin() + static_cast<std::ptrdiff_t>(lead), g.z[h].end());
       out.tracks.push_back(std::move(t));
     }
   }

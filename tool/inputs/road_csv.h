@@ -1,8 +1,14 @@
 #pragma once
 // The tool's own CSV of road heights, as `generate` and `export` write it:
-// leading comment lines starting with '#', a header row `x_m,track1_m,...`
-// (or `x_m,z_m`), optionally preceded by a `realization` column, then one
-// row per point.  x must advance by one constant step.
+// comment lines starting with '#' (before the header or among the rows), a
+// header row `x_m,track1_m,...` (or `x_m,z_m`), optionally preceded by a
+// `realization` column, then one row per point.  x must advance by one
+// constant step.
+//
+// Comments of `generate` that say what the road is (csv_road_writer.h):
+//   "# lead-in..."       the rows before x = 0 are a lead-in, not road;
+//   "# periodic..."      the road repeats after its last point;
+//   "# not periodic..."  it does not.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,13 +20,16 @@ struct CsvTrack {
   std::string column;        // header name, e.g. "track2_m"
   int track = 0;             // 1-based column number among the height columns
   int realization = 0;       // from the realization column, 0 when there is none
-  double x0 = 0.0;           // abscissa of the first point [m]
+  double x0 = 0.0;           // abscissa of the first point of the road, after any lead-in [m]
   double step = 0.0;         // [m]
   std::vector<double> heights;  // [m]
+  std::vector<double> leadIn;   // the lead-in's heights before x0, at the same step [m]
 };
 
 struct CsvRoads {
   std::vector<CsvTrack> tracks;  // realization by realization, track by track
+  bool leadIn = false;            // the file says its rows before x = 0 are a lead-in
+  std::optional<bool> periodic;   // what the file says of its road; nothing when it says nothing
   std::optional<std::string> error;  // "line N: what was expected"
 };
 

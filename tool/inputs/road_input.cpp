@@ -30,6 +30,8 @@ RoadInput readRoadInputText(std::string_view text, const std::string& name) {
       p.x0 = t.x0;
       p.step = t.step;
       p.heights = std::move(t.heights);
+      p.leadIn = std::move(t.leadIn);
+      p.periodic = csv.periodic;
       in.profiles.push_back(std::move(p));
     }
     return in;
@@ -60,6 +62,7 @@ RoadInput readRoadInputText(std::string_view text, const std::string& name) {
     p.x0 = b.X1.known() ? b.X1.value : 0.0;
     p.step = b.H.value;
     p.heights = std::move(*heights);
+    p.periodic = true;
     in.profiles.push_back(std::move(p));
   }
   return in;

@@ -18,7 +18,14 @@ struct RoadProfile {
   int realization = 0;       // from a CSV's realization column; 0 when none
   double x0 = 0.0;           // abscissa of the first height [m]
   double step = 0.0;         // [m]
+  // The road itself, which every analysis reads; a lead-in in front of it
+  // is kept apart, in `leadIn`.
   std::vector<double> heights;  // [m]
+  std::vector<double> leadIn;   // heights at x0 - leadIn.size() step .. x0 - step [m]; empty when none
+  // Whether the height after the last is the first again: always for a
+  // block (the program's spline closes the profile on its first node);
+  // for CSV what the file says, nothing when it says nothing.
+  std::optional<bool> periodic;
 };
 
 struct RoadInput {
