@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   const std::vector<Subcommand> subcommands = {
       addInfoCommand(app), addCheckCommand(app), addExportCommand(app), addPlotCommand(app),
       addGenerateSubcommand(app),
+      addIriCommand(app), addPsdCommand(app),
   };
 
   try {

@@ -48,6 +48,8 @@ Subcommand addCheckCommand(CLI::App& app);
 Subcommand addExportCommand(CLI::App& app);
 Subcommand addPlotCommand(CLI::App& app);
 Subcommand addGenerateSubcommand(CLI::App& app);
+Subcommand addIriCommand(CLI::App& app);
+Subcommand addPsdCommand(CLI::App& app);
 
 int runInfo(const std::string& path);
 int runCheck(const std::string& path);
