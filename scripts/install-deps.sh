@@ -2,13 +2,15 @@
 # Installs the Debian packages that the build needs beyond the compiler:
 # GoogleTest and Google Benchmark, clang with its fuzzing run-time (for the
 # fuzz targets), and for the companion tool CLI11 (command line),
-# fmt (number output), FFTW (road generator) and rsvg-convert (used by the
-# tool's tests to render its SVG).  As root it installs what is missing; as
+# fmt (number output), FFTW (road generator), rsvg-convert (used by the
+# tool's tests to render its SVG) and numpy and pandas (the tests read the
+# tool's CSV with them, as its users do).  As root it installs what is missing; as
 # anyone else it prints the apt-get line and fails; `make` then says so and
 # builds what it can (the program needs none of these packages).
 set -euo pipefail
 
-packages=(cmake g++ pkg-config libgtest-dev libbenchmark-dev libcli11-dev libfmt-dev libfftw3-dev librsvg2-bin clang libclang-rt-dev)
+packages=(cmake g++ pkg-config libgtest-dev libbenchmark-dev libcli11-dev libfmt-dev libfftw3-dev librsvg2-bin clang libclang-rt-dev
+          python3-numpy python3-pandas)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -4,17 +4,16 @@
 // RMS, and its variance is the PSD integrated against the squared
 // response of the quarter car and of the 250 mm moving average:
 //   IRI = 1000 sqrt(2 / pi) sqrt( int G(OMEGA) |T(OMEGA)|^2 dOMEGA ),
-//   T(OMEGA) = sin(OMEGA B / 2) / (OMEGA B / 2) * R(OMEGA V) / V,
-//   R(w) = k1 w^3 / |(s^2 + c s + k2)(mu s^2 + k1) + (c s + k2) s^2|, s = i w.
+// T being the response of quarter_car_response.h.
 // The roads are made and measured in-process, by the same functions the
 // tool runs.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <complex>
 #include <numbers>
 #include <vector>
 
+#include "quarter_car_response.h"
 #include "tool/analysis/iri.h"
 #include "tool/generate/generation_plan.h"
 #include "tool/generate/road_class_selection.h"
@@ -25,13 +24,7 @@ namespace {
 
 constexpr double PI = std::numbers::pi;
 
-double squaredResponse(double omega) {
-  const double k1 = 653, k2 = 63.3, mu = 0.15, c = 6.0, V = 80 / 3.6, B = 0.25;
-  const std::complex<double> s(0.0, omega * V);
-  const double R = std::abs(k1 * s * s * s / ((s * s + c * s + k2) * (mu * s * s + k1) + (c * s + k2) * s * s));
-  const double x = omega * B / 2, average = std::sin(x) / x;
-  return average * average * R * R / (V * V);
-}
+using testing::squaredSlopeResponse;
 
 // Simpson's rule in ln OMEGA over the band.
 double expectedIri(double we, double gwm0, double waveLow, double waveHigh, double sla) {
@@ -44,7 +37,7 @@ double expectedIri(double we, double gwm0, double waveLow, double waveHigh, doub
     double G = gwm0 * std::pow(omega, -we);
     if (sla > 0) G *= std::pow(std::sin(omega * sla) / (omega * sla), 2);
     const double weight = i == 0 || i == n ? 1 : (i % 2 ? 4 : 2);
-    sum += weight * G * squaredResponse(omega) * omega;
+    sum += weight * G * squaredSlopeResponse(omega) * omega;
   }
   return 1000 * std::sqrt(2 / PI) * std::sqrt(sum * h / 3);
 }

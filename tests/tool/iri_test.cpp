@@ -6,30 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <complex>
 #include <numbers>
 #include <vector>
+
+#include "quarter_car_response.h"
 
 namespace niwelak::tool {
 namespace {
 
 constexpr double PI = std::numbers::pi;
 
-// The mean rectified stroke rate over the speed [m/km] that the quarter
-// car settles to on y = A sin(2 pi x / lambda), from its equations
-//   zs'' + c (zs' - zu') + k2 (zs - zu) = 0,
-//   mu zu'' - c (zs' - zu') - k2 (zs - zu) + k1 (zu - y) = 0.
-// With s = i omega, omega = 2 pi V / lambda, they give
-//   s (Zs - Zu) / Y = -k1 s^3 / ((s^2 + c s + k2)(mu s^2 + k1) + (c s + k2) s^2);
-// the 250 mm moving average multiplies the amplitude by sin(pi B / lambda)
-// / (pi B / lambda), and the mean of |sin| is 2 / pi of its peak.
-double sinusoidIri(double lambda, double A) {
-  const double k1 = 653, k2 = 63.3, mu = 0.15, c = 6.0, V = 80 / 3.6, B = 0.25;
-  const std::complex<double> s(0.0, 2 * PI * V / lambda);
-  const std::complex<double> rate = -k1 * s * s * s / ((s * s + c * s + k2) * (mu * s * s + k1) + (c * s + k2) * s * s);
-  const double average = std::sin(PI * B / lambda) / (PI * B / lambda);
-  return 1000 * (2 / PI) * A * std::fabs(average) * std::abs(rate) / V;
-}
+using testing::sinusoidIri;
 
 std::vector<double> sinusoid(double lambda, double A, double step, std::size_t points, double phase = 0.3) {
   std::vector<double> y(points);
@@ -37,8 +24,9 @@ std::vector<double> sinusoid(double lambda, double A, double step, std::size_t p
   return y;
 }
 
-// A few figures of the closed form, worked out separately (numpy, the same
-// equations): the two resonances of the car, near 2 m and 15 m, stand out.
+// A few figures of the closed form (quarter_car_response.h), worked out
+// separately in numpy from the same equations: the two resonances of the
+// car, near 2 m and 15 m, stand out.
 TEST(Iri, ClosedFormOfTheSinusoid) {
   EXPECT_NEAR(sinusoidIri(2.0, 1e-3), 2.988854, 1e-5);
   EXPECT_NEAR(sinusoidIri(15.0, 1e-3), 0.407097, 1e-5);

@@ -53,6 +53,7 @@ struct PsdBand {
   double omegaLow = 0.0, omegaHigh = 0.0;   // half a line beyond the first and the last [rad/m]
   double omega = 0.0;                       // centre: geometric mean of the lines' frequencies [rad/m]
   double ratio = 0.0;                       // mean of periodogram / reference over the lines
+  double power = 0.0;                       // mean of the periodogram over the lines [m^3/rad]
   double G = 0.0, Glow = 0.0, Ghigh = 0.0;  // estimate and its interval at `omega` [m^3/rad]
 };
 

@@ -33,6 +33,7 @@ PsdTable bandRows(const PsdEstimate& estimate, bool sampled) {
     r.G = b.G;
     r.Glow = sampled ? b.Glow : b.G;
     r.Ghigh = sampled ? b.Ghigh : b.G;
+    r.variance = b.power * static_cast<double>(b.lines) * estimate.DOMEGA;
     r.lines = static_cast<double>(b.lines);
     r.dof = sampled ? 2.0 * static_cast<double>(b.lines) : std::numeric_limits<double>::infinity();
     t.rows.push_back(r);
@@ -44,7 +45,7 @@ std::string psdCsvHeader() {
   std::string h =
       "n_cycles_per_m,n_from_cycles_per_m,n_to_cycles_per_m,Gd_m3,Gd_lower_m3,Gd_upper_m3,"
       "omega_rad_per_m,omega_from_rad_per_m,omega_to_rad_per_m,G_m3_per_rad,G_lower_m3_per_rad,G_upper_m3_per_rad,"
-      "lines,dof,confidence,class_Gd_m3,class_G_m3_per_rad";
+      "variance_m2,lines,dof,confidence,class_Gd_m3,class_G_m3_per_rad";
   for (const char* convention : {"Gd_m3", "G_m3_per_rad"}) {
     for (char upper = 'B'; upper <= 'H'; ++upper) h += fmt::format(",iso_{}{}_{}", char(upper - 1), upper, convention);
   }
@@ -60,7 +61,7 @@ std::string psdCsv(const PsdTable& table, const std::function<double(double)>& c
                      number(TWO_PI * r.G), number(TWO_PI * r.Glow), number(TWO_PI * r.Ghigh));
     s += fmt::format("{},{},{},{},{},{},", number(r.omega), number(r.omegaFrom), number(r.omegaTo), number(r.G),
                      number(r.Glow), number(r.Ghigh));
-    s += fmt::format("{},{},{},{},{}", number(r.lines), number(r.dof), number(table.confidence),
+    s += fmt::format("{},{},{},{},{},{}", number(r.variance), number(r.lines), number(r.dof), number(table.confidence),
                      number(TWO_PI * classG), number(classG));
     // The limits Gd(n) = limit (n / n0)^-2, and G = Gd / (2 pi).
     std::string gd, g;

@@ -18,6 +18,7 @@ struct PsdRow {
   double omega = 0.0;                      // centre [rad/m]
   double omegaFrom = 0.0, omegaTo = 0.0;   // the lines it averages, half a line beyond either end [rad/m]
   double G = 0.0, Glow = 0.0, Ghigh = 0.0; // [m^3/rad]
+  double variance = 0.0;                   // what its lines hold of the profile's variance [m^2]
   double lines = 0.0;                      // periodogram lines averaged
   double dof = 0.0;                        // degrees of freedom of the chi-square interval; infinite when exact
 };

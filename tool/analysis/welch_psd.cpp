@@ -81,6 +81,7 @@ std::optional<WelchEstimate> welchPsd(std::span<const double> heights, double st
     r.G = sum[k] * scale;
     r.Glow = r.G * f.low;
     r.Ghigh = r.G * f.high;
+    r.variance = r.G * e.DOMEGA;
     r.lines = static_cast<double>(K);
     r.dof = e.dof;
     e.table.rows.push_back(r);
