@@ -74,8 +74,8 @@ int runPsd(const PsdArguments& a) {
       fmt::print(stderr, "niwelak-tool: {}: {}\n", label, why);
       return EXIT_BAD_INPUT;
     }
-    fmt::print(stderr, "niwelak-tool: note: {} segments of {} points ({:g} m), {:.4g} degrees of freedom a line\n",
-               welch->segments, welch->segmentPoints, static_cast<double>(welch->segmentPoints) * profile->step,
+    fmt::print(stderr, "niwelak-tool: note: {}: {} segments of {} points ({:g} m), {:.4g} degrees of freedom a line\n",
+               label, welch->segments, welch->segmentPoints, static_cast<double>(welch->segmentPoints) * profile->step,
                welch->dof);
     table = welch->table;
   } else {
