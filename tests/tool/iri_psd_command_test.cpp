@@ -37,40 +37,42 @@ std::vector<std::vector<std::string>> csvRows(const std::string& text) {
   return rows;
 }
 
-// A script that reads a `psd` file as a user would: numpy's loadtxt and
+// A script that reads `psd` files as a user would: numpy's loadtxt and
 // genfromtxt with names, and pandas; the names, the shape, and the
-// relations between the columns.  Its arguments: the file, and 1 when the
-// class columns must be numbers, 0 when they must all be NaN.
+// relations between the columns.  Its arguments: for each file its path,
+// then 1 when its class columns must be numbers, 0 when they must all be NaN.
 const char* const READ_PSD = R"py(
 import sys, numpy as np, pandas as pd
-path, known = sys.argv[1], sys.argv[2] == "1"
-plain = np.loadtxt(path, delimiter=",", skiprows=1)
-named = np.genfromtxt(path, delimiter=",", names=True)
-frame = pd.read_csv(path)
-header = open(path).readline().strip().split(",")
-assert list(frame.columns) == header, frame.columns
-assert list(named.dtype.names) == header, named.dtype.names
-assert plain.shape == frame.shape and plain.shape[1] == 32 and plain.shape[0] > 20, plain.shape
-assert np.allclose(plain, frame.to_numpy(), equal_nan=True)
-n, w = frame["n_cycles_per_m"], frame["omega_rad_per_m"]
-assert np.allclose(w, 2 * np.pi * n, rtol=1e-8)
-for gd, g in [("Gd_m3", "G_m3_per_rad"), ("Gd_lower_m3", "G_lower_m3_per_rad"), ("Gd_upper_m3", "G_upper_m3_per_rad"),
-              ("class_Gd_m3", "class_G_m3_per_rad"), ("iso_EF_Gd_m3", "iso_EF_G_m3_per_rad")]:
-    assert np.allclose(frame[gd], 2 * np.pi * frame[g], rtol=1e-8, equal_nan=True), gd
-exact = np.isinf(frame["dof"])
-assert (frame["Gd_lower_m3"][~exact] < frame["Gd_m3"][~exact]).all() and (frame["Gd_m3"][~exact] < frame["Gd_upper_m3"][~exact]).all()
-assert (frame["Gd_lower_m3"][exact] == frame["Gd_m3"][exact]).all() and (exact.all() or not exact.any())
-assert np.allclose(named["iso_AB_Gd_m3"], 32e-6 * (named["n_cycles_per_m"] / 0.1) ** -2, rtol=1e-8)
-assert np.isfinite(frame["class_Gd_m3"]).all() == known and np.isnan(frame["class_Gd_m3"]).all() != known
-assert (frame["confidence"] == 0.95).all()
-print("read", plain.shape)
+for path, known in zip(sys.argv[1::2], (k == "1" for k in sys.argv[2::2])):
+    plain = np.loadtxt(path, delimiter=",", skiprows=1)
+    named = np.genfromtxt(path, delimiter=",", names=True)
+    frame = pd.read_csv(path)
+    header = open(path).readline().strip().split(",")
+    assert list(frame.columns) == header, frame.columns
+    assert list(named.dtype.names) == header, named.dtype.names
+    assert plain.shape == frame.shape and plain.shape[1] == 32 and plain.shape[0] > 20, plain.shape
+    assert np.allclose(plain, frame.to_numpy(), equal_nan=True)
+    n, w = frame["n_cycles_per_m"], frame["omega_rad_per_m"]
+    assert np.allclose(w, 2 * np.pi * n, rtol=1e-8)
+    for gd, g in [("Gd_m3", "G_m3_per_rad"), ("Gd_lower_m3", "G_lower_m3_per_rad"), ("Gd_upper_m3", "G_upper_m3_per_rad"),
+                  ("class_Gd_m3", "class_G_m3_per_rad"), ("iso_EF_Gd_m3", "iso_EF_G_m3_per_rad")]:
+        assert np.allclose(frame[gd], 2 * np.pi * frame[g], rtol=1e-8, equal_nan=True), gd
+    exact = np.isinf(frame["dof"])
+    assert (frame["Gd_lower_m3"][~exact] < frame["Gd_m3"][~exact]).all() and (frame["Gd_m3"][~exact] < frame["Gd_upper_m3"][~exact]).all()
+    assert (frame["Gd_lower_m3"][exact] == frame["Gd_m3"][exact]).all() and (exact.all() or not exact.any())
+    assert np.allclose(named["iso_AB_Gd_m3"], 32e-6 * (named["n_cycles_per_m"] / 0.1) ** -2, rtol=1e-8)
+    assert np.isfinite(frame["class_Gd_m3"]).all() == known and np.isnan(frame["class_Gd_m3"]).all() != known
+    assert (frame["confidence"] == 0.95).all()
+    print("read", path, plain.shape)
 )py";
 
 bool havePython() { return testing::runCommand("/usr/bin/python3", {"-c", "import numpy, pandas"}).exitCode == 0; }
 
-testing::ToolRun readPsdInPython(const std::string& psd, bool classKnown, const std::string& scriptPath) {
+testing::ToolRun readPsdInPython(const std::vector<std::pair<std::string, bool>>& files, const std::string& scriptPath) {
   writeFile(scriptPath, READ_PSD);
-  return testing::runCommand("/usr/bin/python3", {scriptPath, psd, classKnown ? "1" : "0"});
+  std::vector<std::string> args{scriptPath};
+  for (const auto& [path, classKnown] : files) args.insert(args.end(), {path, classKnown ? "1" : "0"});
+  return testing::runCommand("/usr/bin/python3", args);
 }
 
 class IriPsdCommands : public ::testing::Test {
@@ -163,6 +165,17 @@ TEST_F(IriPsdCommands, IriSaysWhatItLeavesOut) {
   const auto zero = runTool({"iri", scratch("flat.csv")});
   EXPECT_EQ(zero.exitCode, 0) << zero.err;
   EXPECT_EQ(zero.out, "track,from_m,to_m,iri_m_per_km\n1,0,20,0\n");
+  // Steps of 250 mm or more are not smoothed, and the tool says so.
+  std::string coarse = "x_m,z_m\n";
+  for (int i = 0; i <= 100; ++i) coarse += std::to_string(i * 0.3) + "," + std::to_string(0.01 * i) + "\n";
+  writeFile(scratch("coarse.csv"), coarse);
+  const auto unsmoothed = runTool({"iri", scratch("coarse.csv")});
+  EXPECT_EQ(unsmoothed.exitCode, 0) << unsmoothed.err;
+  EXPECT_NE(unsmoothed.err.find("a step of 0.3 m is not shorter than the 250 mm"), std::string::npos) << unsmoothed.err;
+  const auto slope = csvRows(unsmoothed.out);  // a constant slope: 0 to rounding
+  ASSERT_EQ(slope.size(), 2u);
+  EXPECT_EQ(slope[1][2], "30");
+  EXPECT_LT(std::stod(slope[1][3]), 1e-9);
   const auto tiny = runTool({"iri", scratch("flat.csv"), "--segment", "0.05"});
   EXPECT_EQ(tiny.exitCode, 2);
   EXPECT_NE(tiny.err.find("at least one step of the profile (0.1 m)"), std::string::npos) << tiny.err;
@@ -197,7 +210,7 @@ TEST_F(IriPsdCommands, ProgramResultsFile) {
   EXPECT_EQ(table[1][3], table[1][4]);  // Gd_m3, Gd_lower_m3
   EXPECT_EQ(table[1][14], "Inf");       // dof
   if (havePython()) {
-    const auto read = readPsdInPython(scratch("psd.csv"), true, scratch("read.py"));
+    const auto read = readPsdInPython({{scratch("psd.csv"), true}}, scratch("read.py"));
     EXPECT_EQ(read.exitCode, 0) << read.out << read.err;
   }
 }
@@ -224,15 +237,17 @@ TEST_F(IriPsdCommands, PsdFilesReadByNumpyAndPandas) {
                         {{"psd", scratch("g.wyn"), "--method", "welch", "--window-length", "102.4"}, true},
                         {{"psd", scratch("g.csv"), "--track", "2"}, false},
                         {{"psd", scratch("g.csv"), "--method", "welch"}, false}};
+  std::vector<std::pair<std::string, bool>> files;
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
-    args.insert(args.end(), {"-o", scratch("psd.csv")});
+    files.emplace_back(scratch("psd" + std::to_string(files.size()) + ".csv"), c.classKnown);
+    args.insert(args.end(), {"-o", files.back().first});
     const auto run = runTool(args);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const auto read = readPsdInPython(scratch("psd.csv"), c.classKnown, scratch("read.py"));
-    EXPECT_EQ(read.exitCode, 0) << args[1] << " " << read.out << read.err;
-    EXPECT_EQ(read.out.rfind("read", 0), 0u) << read.out << read.err;
   }
+  const auto read = readPsdInPython(files, scratch("read.py"));
+  EXPECT_EQ(read.exitCode, 0) << read.out << read.err;
+  EXPECT_EQ(e2e::countOf(read.out, "read "), files.size()) << read.out;
 }
 
 TEST_F(IriPsdCommands, PsdRefusesWhatDoesNotFitTheInput) {

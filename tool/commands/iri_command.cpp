@@ -2,6 +2,7 @@
 #include <fmt/core.h>
 
 #include <memory>
+#include <set>
 
 #include "tool/analysis/iri.h"
 #include "tool/commands/commands.h"
@@ -21,6 +22,7 @@ int runIri(const std::string& path, double segment, const std::string& output) {
     leftOut = true;
   }
   std::string segments, wholes;
+  std::set<double> unsmoothedSteps;  // each said once
   for (std::size_t i = 0; i < in.profiles.size(); ++i) {
     const RoadProfile& p = in.profiles[i];
     // A block by its number; a CSV track by its height column, counted on
@@ -33,11 +35,11 @@ int runIri(const std::string& path, double segment, const std::string& output) {
       leftOut = true;
       continue;
     }
-    if (!r->smoothed) {
+    if (!r->smoothed && unsmoothedSteps.insert(p.step).second) {
       fmt::print(stderr,
-                 "niwelak-tool: note: {}: the step, {:g} m, is not shorter than the 250 mm of the moving average: "
+                 "niwelak-tool: note: {}: a step of {:g} m is not shorter than the 250 mm of the moving average: "
                  "the slopes between neighbouring points are taken as they are\n",
-                 p.name, p.step);
+                 path, p.step);
     }
     const auto row = [&](const IriSection& s) {
       return fmt::format("{},{:.12g},{:.12g},{:.6g}\n", track, s.from, s.to, s.iri);

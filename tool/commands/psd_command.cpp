@@ -77,6 +77,15 @@ int runPsd(const PsdArguments& a) {
     fmt::print(stderr, "niwelak-tool: note: {}: {} segments of {} points ({:g} m), {:.4g} degrees of freedom a line\n",
                label, welch->segments, welch->segmentPoints, static_cast<double>(welch->segmentPoints) * profile->step,
                welch->dof);
+    if (block) {
+      const auto lines = blockPsd(*block, why);
+      if (lines && !lines->model.randomAmplitudes) {
+        fmt::print(stderr,
+                   "niwelak-tool: note: {}: its lines have the fixed amplitudes of the program's road PSD; Welch's "
+                   "interval, made for random roads, does not describe the error of its estimate\n",
+                   label);
+      }
+    }
     table = welch->table;
   } else {
     if (a.windowLength > 0) {
