@@ -53,9 +53,11 @@ struct RoadCase {
   double we, gwm0, sla;
 };
 
-// A step of 0.01 m holds 25 points on the 250 mm base, and leaves the
-// profile's own sampling (see iri_test.cpp) below 1e-4 of the index; the
-// first 100 m, where the car settles from its start, are left out.
+// A step of 0.025 m holds 10 points on the 250 mm base.  The profile's own
+// sampling (see iri_test.cpp) lowers the index of these roads by about
+// 5e-4 (below 1e-4 at 0.01 m; both measured over 2000 seeds), a fraction of the
+// sampling error of 120 seeds, some 1.8e-3.  The first 100 m, where the car
+// settles from its start, are left out.
 TEST(IriOfRoads, MeanOverSeedsIsTheExpectation) {
   const RoadCase cases[] = {
       {"ISO 8608 class C centre", 2.0, 256e-6 * std::pow(2 * PI * 0.1, 2) / (2 * PI), 0.0},
@@ -65,11 +67,11 @@ TEST(IriOfRoads, MeanOverSeedsIsTheExpectation) {
   for (const RoadCase& rc : cases) {
     generate::GenerateOptions o;
     o.roadClass = generate::explicitClass(rc.we, rc.gwm0);
-    o.step = 0.01;
-    o.points = std::uint64_t{1} << 17;  // 1310.72 m
+    o.step = 0.025;
+    o.points = std::uint64_t{1} << 16;  // 1638.4 m
     o.tracks = 1;
     o.tyreHalfLength = rc.sla;
-    o.seed = 77;
+    o.seed = 77 + static_cast<std::uint64_t>(&rc - cases);
     const auto planned = generate::planGeneration(o);
     ASSERT_TRUE(planned.plan) << planned.error;
     const generate::RoadSynthesizer synthesizer(*planned.plan);

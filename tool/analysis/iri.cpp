@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "tool/analysis/state_transition.h"
 
@@ -98,6 +99,10 @@ std::optional<IriResult> roughnessIndex(std::span<const double> y, double step, 
   }
   Accumulator whole{x0, x0 + length};
 
+  // Piece j takes the steps whose centres lie before its end; the last
+  // takes all that remain.
+  std::size_t j = 0;
+  double end = count > 1 ? width : std::numeric_limits<double>::infinity();
   for (std::size_t i = 0; i < steps; ++i) {
     const double u = (heightBeyond(y, i, across) - y[i]) / base;
     const std::array<double, 4> z = Z;
@@ -105,18 +110,18 @@ std::optional<IriResult> roughnessIndex(std::span<const double> y, double step, 
       Z[r] = P[r * 4] * z[0] + P[r * 4 + 1] * z[1] + P[r * 4 + 2] * z[2] + P[r * 4 + 3] * z[3] + G[r] * u;
     }
     const double rectified = std::fabs(Z[0] - Z[2]);
-    whole.sum += rectified;
-    ++whole.steps;
-    if (count > 1) {
-      const double centre = static_cast<double>(i) * step + 0.5 * base;
-      const std::size_t j = std::min(count - 1, static_cast<std::size_t>(centre / width));
-      pieces[j].sum += rectified;
-      ++pieces[j].steps;
+    while (static_cast<double>(i) * step + 0.5 * base >= end) {
+      end = ++j + 1 < count ? static_cast<double>(j + 1) * width : std::numeric_limits<double>::infinity();
     }
+    pieces[j].sum += rectified;
+    ++pieces[j].steps;
+  }
+  for (const Accumulator& a : pieces) {
+    whole.sum += a.sum;
+    whole.steps += a.steps;
   }
   result.whole = sectionOf(whole);
   if (segmentLength > 0.0) {
-    if (count == 1) pieces[0] = whole;
     // A stretch without a step of its own is joined to its neighbour.
     std::optional<double> pendingFrom;
     for (const Accumulator& a : pieces) {
