@@ -266,10 +266,16 @@ TEST_F(IriPsdCommands, PsdRefusesWhatDoesNotFitTheInput) {
       {{"psd", fixture, "--block", "2"}, "block 2: X(2) on line 112 is asterisks"},
       {{"psd", scratch("g.csv"), "--block", "1"}, "choose its profile with --track"},
       {{"psd", scratch("g.csv"), "--track", "3"}, "holds 2 tracks; there is no track 3"},
-      {{"psd", scratch("g.csv"), "--method", "welch", "--window-length", "100"}, "at most the profile's 256"},
+      {{"psd", scratch("g.csv"), "--method", "welch", "--window-length", "100"}, "a window of 100 m does not fit the profile, 25.6 m long"},
+      {{"psd", scratch("g.csv"), "--method", "welch", "--window-length", "1e300"}, "does not fit the profile"},
+      {{"psd", scratch("g.csv"), "--method", "welch", "--window-length", "0.1"}, "need an even number of points, at least 4"},
       {{"psd", scratch("g.csv"), "--window-length", "10"}, "applies to --method welch only"},
       {{"psd", scratch("g.csv"), "--method", "fourier"}, "fourier"},
+      {{"psd", scratch("flat.csv")}, "flat.csv: z_m: no line of its periodogram carries anything"},
   };
+  std::string flat = "x_m,z_m\n";
+  for (int i = 0; i < 64; ++i) flat += std::to_string(i * 0.1) + ",0.25\n";
+  writeFile(scratch("flat.csv"), flat);
   for (const Case& c : cases) {
     const auto run = runTool(c.args);
     EXPECT_EQ(run.exitCode, 2) << c.message;

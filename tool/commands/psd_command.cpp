@@ -67,7 +67,14 @@ int runPsd(const PsdArguments& a) {
   if (a.method == "welch") {
     WelchOptions options;
     if (a.windowLength > 0) {
-      options.segmentPoints = 2 * static_cast<std::size_t>(std::llround(a.windowLength / (2 * profile->step)));
+      const double points = 2 * std::round(a.windowLength / (2 * profile->step));
+      const double length = static_cast<double>(profile->heights.size()) * profile->step;
+      if (!(points <= static_cast<double>(profile->heights.size()))) {
+        fmt::print(stderr, "niwelak-tool: {}: a window of {:g} m does not fit the profile, {:g} m long\n", label,
+                   a.windowLength, length);
+        return EXIT_BAD_INPUT;
+      }
+      options.segmentPoints = static_cast<std::size_t>(points);
     }
     const auto welch = welchPsd(profile->heights, profile->step, options, why);
     if (!welch) {
@@ -104,6 +111,10 @@ int runPsd(const PsdArguments& a) {
                  label);
     }
     table = bandRows(psd->estimate, psd->model.randomAmplitudes);
+  }
+  if (table.rows.empty()) {
+    fmt::print(stderr, "niwelak-tool: {}: no line of its periodogram carries anything to estimate\n", label);
+    return EXIT_BAD_INPUT;
   }
   return writeOutput(a.output, psdCsv(table, block ? blockClassDensity(*block) : std::function<double(double)>{}));
 }
