@@ -125,8 +125,8 @@ Subcommand addPsdCommand(CLI::App& app) {
   psd->footer(
       "One row per band (or per line for welch), columns named with their units: the spatial frequency n "
       "[cycles/m] with the band's edges, the estimate Gd(n) [m^3] and its interval, the same per angular frequency "
-      "OMEGA = 2 pi n [rad/m] as G(OMEGA) = Gd(n) / (2 pi) [m^3/rad], the periodogram lines averaged, the degrees "
-      "of freedom of the chi-square interval and its confidence, the block's class PSD (NaN when the input does "
+      "OMEGA = 2 pi n [rad/m] as G(OMEGA) = Gd(n) / (2 pi) [m^3/rad], what the row's lines hold of the profile's "
+      "variance [m^2], the periodogram lines averaged, the degrees of freedom of the chi-square interval and its confidence, the block's class PSD (NaN when the input does "
       "not carry it) and the ISO 8608 class limits A/B to G/H at n (waviness 2 through n0 = 0.1 cycles/m), in "
       "both conventions. bands: the estimate of plot and info, averages over 1/6-octave bands of the periodogram "
       "after the slope of a road of waviness 2 is divided out. welch: Hann-windowed segments overlapping by "
