@@ -1,7 +1,9 @@
 #pragma once
 // One realization: every track's heights, each track in its own aligned
 // slot that first holds the track's half spectrum and is then transformed
-// in place, so a realization needs no storage beyond its heights.
+// in place, so a realization needs no storage beyond its heights.  It owns
+// its slots, or views slots in a larger buffer that someone else owns (the
+// library's roads in memory, which keep every realization side by side).
 #include <cstddef>
 #include <span>
 
@@ -11,6 +13,10 @@ class Realization {
  public:
   Realization() = default;  // holds nothing until assigned
   Realization(int tracks, std::size_t points);
+  // Slots at `data`, `trackStride` doubles apart (at least stride(points),
+  // a multiple of 8), in a buffer from fftw_alloc_real that outlives the
+  // view, so that they have the alignment the transform was planned for.
+  Realization(double* data, int tracks, std::size_t points, std::size_t trackStride);
   ~Realization();
   Realization(Realization&& other) noexcept;
   Realization& operator=(Realization&& other) noexcept;
@@ -25,7 +31,7 @@ class Realization {
   std::span<double> track(int t) { return {slot(t), points_}; }
 
   // The slot of track t: room for points / 2 + 1 complex lines.
-  double* slot(int t) const { return data_ + static_cast<std::size_t>(t) * stride(points_); }
+  double* slot(int t) const { return data_ + static_cast<std::size_t>(t) * trackStride_; }
 
   // Doubles between the starts of two slots: whole cache lines, so every
   // slot has the alignment the transform was planned for.
@@ -34,7 +40,9 @@ class Realization {
  private:
   int tracks_ = 0;
   std::size_t points_ = 0;
+  std::size_t trackStride_ = 0;
   double* data_ = nullptr;
+  bool owned_ = true;
 };
 
 }  // namespace niwelak::generate

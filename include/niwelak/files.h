@@ -1,0 +1,109 @@
+#pragma once
+// Files: reading road profiles from every kind of file the tool reads, and
+// writing roads and texts the way the tool writes them.
+//
+// Every write goes to a path so that naming it never harms what stands
+// there: "-" is standard output; a regular file (or a name that does not
+// exist yet) is written to a temporary file beside it and renamed onto it
+// once complete, so the name holds either what it held before or the whole
+// output; a symbolic link is followed to the file it leads to; a device,
+// FIFO or socket is written as it stands; a directory is refused.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "niwelak/api.h"
+#include "niwelak/generate.h"
+#include "niwelak/results.h"
+
+namespace niwelak {
+
+// One road profile of a file: a block of a results file, or one track of
+// one realization of the tool's CSV.
+struct RoadProfile {
+  std::string name;          // how a report names it: "block 2", "realization 3, track2_m"
+  int block = 0;             // 1-based block of a results file; 0 for CSV
+  int track = 0;             // 1-based height column of a CSV; 0 for a block
+  int realization = 0;       // from a CSV's realization column; 0 when none
+  double x0 = 0.0;           // abscissa of the first height of the road [m]
+  double step = 0.0;         // [m]
+  std::vector<double> heights;  // the road [m]
+  std::vector<double> leadIn;   // a lead-in before it, at x0 - leadIn.size() step .. x0 - step [m]
+  // Whether the height after the last is the first again: always for a
+  // block; for CSV what the file says, nothing when it says nothing.
+  std::optional<bool> periodic;
+};
+
+struct RoadFile {
+  enum class Kind { Results, Csv };
+  Kind kind = Kind::Results;
+  ResultsFile results;                // the blocks, for a results file
+  std::vector<RoadProfile> profiles;  // those with a usable profile, in file order
+  std::vector<std::string> unusable;  // the others, each "block N: why"
+
+  // The block a profile came from, or null for CSV.
+  const ResultsBlock* blockOf(const RoadProfile& p) const {
+    return p.block > 0 ? &results.blocks[static_cast<std::size_t>(p.block - 1)] : nullptr;
+  }
+};
+
+// A results file (the program's or generate's wyn) or the tool's CSV;
+// Error (File) "PATH: why" or "PATH:LINE: why" when it is neither or
+// cannot be read.
+NIWELAK_API RoadFile readRoads(const std::string& path);
+NIWELAK_API RoadFile parseRoads(std::string_view text, const std::string& name);
+
+// Wyn: the results file's layout, one block per track and realization;
+// Csv: x_m,track1_m,... (with a realization column for several); Crg:
+// OpenCRG text with 10-character reals, CrgDouble with 20-character ones.
+enum class OutputFormat { Wyn, Csv, Crg, CrgDouble };
+
+// "wyn", "csv" or "crg"; `doublePrecision` asks for CrgDouble and fits
+// "crg" only.
+NIWELAK_API std::optional<OutputFormat> parseOutputFormat(std::string_view name, bool doublePrecision = false);
+
+// Error (InvalidArgument) when roads of these options cannot be written in
+// this format (several realizations in one crg file, a lead-in in wyn ...).
+NIWELAK_API void checkFormat(const GenerateOptions& options, OutputFormat format);
+
+// The road as `niwelak-tool generate` writes it for the same options:
+// byte for byte the same file.  Error (InvalidArgument) when the format
+// cannot hold it, Error (File) when the path cannot be written.
+NIWELAK_API void writeRoad(const std::string& path, const Road& road, OutputFormat format);
+NIWELAK_API void writeCsv(const std::string& path, const Road& road);
+NIWELAK_API void writeCrg(const std::string& path, const Road& road, bool doublePrecision = false);
+
+// Heights from anywhere, in the tool's CSV layout, x = i step from 0:
+// track t of realization r at data + r realizationStride + t trackStride.
+struct HeightsView {
+  const double* data = nullptr;
+  std::uint64_t realizations = 1;
+  int tracks = 1;
+  std::size_t points = 0;
+  std::size_t trackStride = 0;        // in doubles
+  std::size_t realizationStride = 0;  // in doubles
+};
+NIWELAK_API void writeCsv(const std::string& path, const HeightsView& heights, double step);
+
+// Generates and writes in one go, as the tool does: realizations are
+// written as they are made, in order, so memory holds a few of them at a
+// time whatever their number.  The same file as generate then writeRoad.
+// `progress` is told after each realization written: how many of how many.
+NIWELAK_API void generateFile(const GenerateOptions& options, OutputFormat format, const std::string& path,
+                              const std::function<void(std::uint64_t done, std::uint64_t total)>& progress = {});
+
+// Any text, to a path as above.
+NIWELAK_API void writeText(const std::string& path, const std::string& text);
+
+// The profile of one block: CSV "x_m,z_m" with the digits it was printed
+// with (NaN for a field without a number), or OpenCRG text with a second
+// long section of missing values DEY to its left; `index` and `source`
+// name the block in the header.  Error (InvalidArgument) for a block whose
+// H or DEY is not a positive number.
+NIWELAK_API std::string blockCsv(const ResultsBlock& block);
+NIWELAK_API std::string blockCrg(const ResultsBlock& block, int index, bool doublePrecision, const std::string& source);
+
+}  // namespace niwelak

@@ -1,0 +1,46 @@
+#pragma once
+// The International Roughness Index of a profile [m/km]: the mean
+// rectified suspension stroke rate of the standard quarter car driven
+// along it at 80 km/h, over the 250 mm moving average of the profile,
+// divided by the speed.  The car starts at rest on the slope of the first
+// 11 m and advances by the exact solution of its equations over each step,
+// so the result depends on no time step of the computation.  At steps of
+// 250 mm or more the profile is not smoothed.
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "niwelak/api.h"
+
+namespace niwelak {
+
+struct QuarterCar {
+  double k1 = 653.0;   // tyre stiffness / sprung mass [s^-2]
+  double k2 = 63.3;    // suspension stiffness / sprung mass [s^-2]
+  double mu = 0.15;    // unsprung mass / sprung mass
+  double c = 6.0;      // suspension damping / sprung mass [s^-1]
+  double speed = 80.0 / 3.6;  // [m/s]
+};
+
+struct IriSection {
+  double from = 0.0, to = 0.0;  // [m], abscissae of the profile
+  std::size_t steps = 0;        // steps of the smoothed profile averaged
+  double iri = 0.0;             // [m/km]
+};
+
+struct IriResult {
+  IriSection whole;                  // the profile from its first point to its last
+  std::vector<IriSection> segments;  // consecutive stretches, when asked for
+  bool smoothed = true;              // false at steps of 250 mm or more
+};
+
+// Heights at `step` [m] from the abscissa `x0`.  With `segmentLength` > 0
+// the profile is also cut, from x0 on, into stretches of that length (the
+// last keeps what remains); the car runs once along the whole profile.
+// Error (InvalidArgument) for a step that is not positive, a height that
+// is not finite, a profile shorter than 11 m, or a segment shorter than
+// the step.
+NIWELAK_API IriResult iri(std::span<const double> heights, double step, double x0 = 0.0, double segmentLength = 0.0,
+                          const QuarterCar& car = {});
+
+}  // namespace niwelak

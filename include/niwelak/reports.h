@@ -1,0 +1,28 @@
+#pragma once
+// The texts and pictures `niwelak-tool info`, `check` and `plot` show.
+#include <optional>
+#include <span>
+#include <string>
+
+#include "niwelak/api.h"
+#include "niwelak/checks.h"
+#include "niwelak/results.h"
+
+namespace niwelak {
+
+// Parameters, statistics, ISO 8608 class and IRI of block `index` (1-based).
+NIWELAK_API std::string describeBlock(const ResultsBlock& block, int index);
+// Extent, statistics, ISO 8608 level and IRI of one track of heights;
+// `title` names it.
+NIWELAK_API std::string describeTrack(const std::string& title, double x0, double step,
+                                      std::span<const double> heights);
+// The ISO 8608 lines of those texts for a block whose amplitudes the
+// spectrum check has read (checks.h), or why there is no level.
+NIWELAK_API std::string describeLevel(const ResultsBlock& block, std::optional<LineAmplitudes> amplitudes);
+
+// One block as a stand-alone SVG picture: the profile, and its periodogram
+// against the road PSD of its class; `source` names the file in the
+// caption.  Error (InvalidArgument) for a block without a usable profile.
+NIWELAK_API std::string plotSvg(const ResultsBlock& block, int index, const std::string& source);
+
+}  // namespace niwelak

@@ -1,0 +1,117 @@
+#include "niwelak/excitation.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "library/output_path.h"
+#include "library/results_conversion.h"
+#include "library/spectrum_analysis.h"
+#include "niwelak/error.h"
+#include "tool/analysis/road_path.h"
+#include "tool/analysis/wheel_excitation.h"
+#include "tool/generate/lead_in.h"
+
+namespace niwelak {
+
+struct ExcitationData {
+  tool::Excitation excitation;
+  double roadStart = 0.0;  // [s]
+};
+
+namespace {
+
+Error invalid(const std::string& message) { return Error(Error::Kind::InvalidArgument, message); }
+
+tool::PiecewiseCubic curveOf(const ExcitationTrack& t) {
+  std::string why;
+  if (t.block != nullptr) {
+    auto curve = tool::blockSpline(library::toInternal(*t.block), why);
+    if (!curve) throw invalid(why);
+    return std::move(*curve);
+  }
+  if (!(t.step > 0.0) || !std::isfinite(t.step)) {
+    throw invalid(fmt::format("the step must be a positive number of metres, not {:g}", t.step));
+  }
+  if (!std::isfinite(t.x0)) throw invalid("the abscissa of the first point is not a finite number");
+  library::requireFinite(t.heights);
+  library::requireFinite(t.leadIn);
+  try {
+    if (t.periodic) {
+      if (!t.leadIn.empty()) throw invalid("a road with a lead-in before it does not repeat after its last point");
+      return tool::periodicSpline(t.x0, t.step, t.heights);
+    }
+    std::vector<double> all(t.leadIn.begin(), t.leadIn.end());
+    all.insert(all.end(), t.heights.begin(), t.heights.end());
+    return tool::notAKnotSpline(t.x0 - static_cast<double>(t.leadIn.size()) * t.step, t.step, all);
+  } catch (const std::invalid_argument& e) {
+    throw invalid(e.what());
+  }
+}
+
+double stepOf(const ExcitationTrack& t) {
+  if (t.block == nullptr) return t.step;
+  return t.block->H.known() ? t.block->H.value : 0.0;
+}
+
+std::size_t leadInOf(const ExcitationTrack& t) { return t.block == nullptr ? t.leadIn.size() : 0; }
+
+}  // namespace
+
+double defaultExcitationRate(double speed, double shortestWave) {
+  return tool::defaultExcitationRate(speed, shortestWave);
+}
+
+Excitation::Excitation(const std::vector<ExcitationTrack>& tracks, const ExcitationSettings& s) {
+  if (tracks.empty()) throw invalid("there is no track to drive on");
+  if (!std::isfinite(s.leadIn) || s.leadIn < 0.0) {
+    throw invalid(fmt::format("the lead-in must be zero or a positive number of metres, not {:g}", s.leadIn));
+  }
+  if (s.blend && !(s.leadIn > 0.0)) throw invalid("a blend needs a lead-in to blend in: give a lead-in as well");
+  const tool::LeadInShape leadIn{s.leadIn, s.blend.value_or(generate::DEFAULT_BLEND_FRACTION * s.leadIn)};
+
+  std::vector<tool::WheelTrack> wheels;
+  for (const ExcitationTrack& t : tracks) {
+    std::string why;
+    auto path = tool::RoadPath::make(curveOf(t), leadIn, why);
+    if (!path) throw invalid(why);
+    wheels.push_back({t.label, std::move(*path)});
+  }
+  const double step = stepOf(tracks.front());
+  tool::ExcitationSettings settings;
+  settings.speed = s.speed;
+  settings.wheelbase = s.wheelbase;
+  settings.rate = s.rate ? *s.rate : tool::defaultExcitationRate(s.speed, 2.0 * step);
+  std::string why;
+  auto made = tool::Excitation::make(std::move(wheels), settings, why);
+  if (!made) throw invalid(why);
+  const double roadStart = (s.leadIn + static_cast<double>(leadInOf(tracks.front())) * step) / s.speed;
+  data_ = std::make_shared<const ExcitationData>(ExcitationData{std::move(*made), roadStart});
+}
+
+std::uint64_t Excitation::samples() const { return data_->excitation.samples(); }
+double Excitation::rate() const { return data_->excitation.settings().rate; }
+bool Excitation::hasRear() const { return data_->excitation.hasRear(); }
+double Excitation::delaySamples() const { return data_->excitation.delaySamples(); }
+double Excitation::time(std::uint64_t k) const { return data_->excitation.time(k); }
+double Excitation::roadStartTime() const { return data_->roadStart; }
+std::string Excitation::header() const { return data_->excitation.header(); }
+std::size_t Excitation::columns() const { return data_->excitation.columns(); }
+
+void Excitation::rows(std::uint64_t first, std::uint64_t count, std::span<double> out) const {
+  const std::size_t columns = this->columns();
+  if (first > samples() || count > samples() - first || out.size() / columns < count) {
+    throw invalid(fmt::format("rows {} to {} of {} samples of {} values do not fit {} values", first, first + count,
+                              samples(), columns, out.size()));
+  }
+  for (std::uint64_t k = 0; k < count; ++k) {
+    data_->excitation.row(first + k, out.subspan(static_cast<std::size_t>(k) * columns, columns));
+  }
+}
+
+void Excitation::writeCsv(const std::string& path) const {
+  library::writeThrough(path, [this](std::FILE* out) { return data_->excitation.write(out); });
+}
+
+}  // namespace niwelak

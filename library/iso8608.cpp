@@ -1,0 +1,54 @@
+#include "niwelak/iso8608.h"
+
+#include "library/spectrum_analysis.h"
+#include "niwelak/error.h"
+#include "tool/analysis/road_level.h"
+
+namespace niwelak {
+namespace {
+
+static_assert(LEVEL_CONFIDENCE == tool::LEVEL_CONFIDENCE, "the public confidence is the analyses' own");
+
+tool::RoadLevelFit toInternal(const RoadLevel& l) {
+  tool::RoadLevelFit f;
+  f.GdOmega0 = l.GdOmega0;
+  f.GdN0 = l.GdN0;
+  f.sampled = l.sampled;
+  f.confidence = l.confidence;
+  f.GdN0Low = l.GdN0Low;
+  f.GdN0High = l.GdN0High;
+  f.classLow = l.classLow;
+  f.classHigh = l.classHigh;
+  f.freeWaviness = l.freeWaviness;
+  f.lines = l.lines;
+  f.omegaLow = l.omegaLow;
+  f.omegaHigh = l.omegaHigh;
+  return f;
+}
+
+RoadLevel levelOf(const tool::BlockPsd& psd) {
+  if (!psd.level) throw Error(Error::Kind::InvalidArgument, "no ISO 8608 level: " + psd.whyNoLevel);
+  return library::toPublic(*psd.level);
+}
+
+}  // namespace
+
+RoadLevel iso8608Level(std::span<const double> heights, double step, const std::optional<GeneratedBand>& generated) {
+  return levelOf(library::profileSpectrum(heights, step, generated));
+}
+
+RoadLevel iso8608Level(const ResultsBlock& block) { return levelOf(library::blockSpectrum(block)); }
+
+char iso8608ClassOf(double gdN0) { return tool::isoClassOf(gdN0); }
+
+double iso8608LowerLimit(char upper) {
+  if (upper < 'B' || upper > 'H') {
+    throw Error(Error::Kind::InvalidArgument,
+                std::string("classes B to H have a lower limit, not '") + upper + "'");
+  }
+  return tool::isoLowerLimit(upper);
+}
+
+std::string classVerdict(const RoadLevel& level) { return tool::classVerdict(toInternal(level)); }
+
+}  // namespace niwelak

@@ -1,0 +1,16 @@
+#include "library/output_path.h"
+
+#include "niwelak/error.h"
+#include "tool/generate/output_file.h"
+
+namespace niwelak::library {
+
+void writeThrough(const std::string& path, const std::function<std::string(std::FILE*)>& write) {
+  generate::OutputFile file(path);
+  if (file.stream() == nullptr) throw Error(Error::Kind::File, file.error());
+  std::string failure = write(file.stream());
+  if (failure.empty()) failure = file.commit();
+  if (!failure.empty()) throw Error(Error::Kind::File, failure + "; " + file.unfinishedNote());
+}
+
+}  // namespace niwelak::library

@@ -1,0 +1,15 @@
+#pragma once
+// Every file the library writes goes through the tool's OutputFile, so a
+// path is treated the same whichever program names it (files.h).
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace niwelak::library {
+
+// Opens `path`, lets `write` fill the stream (it returns an empty string,
+// or what failed) and completes the file.  Error (File) when the path
+// cannot be opened or written; the message then says what became of it.
+void writeThrough(const std::string& path, const std::function<std::string(std::FILE*)>& write);
+
+}  // namespace niwelak::library

@@ -1,0 +1,39 @@
+#include "niwelak/reports.h"
+
+#include <stdexcept>
+
+#include "library/results_conversion.h"
+#include "niwelak/error.h"
+#include "tool/analysis/block_psd.h"
+#include "tool/analysis/block_summary.h"
+#include "tool/analysis/svg_plot.h"
+#include "tool/analysis/track_summary.h"
+
+namespace niwelak {
+
+std::string describeBlock(const ResultsBlock& block, int index) {
+  return tool::describeBlock(library::toInternal(block), index);
+}
+
+std::string describeTrack(const std::string& title, double x0, double step, std::span<const double> heights) {
+  if (heights.empty()) throw Error(Error::Kind::InvalidArgument, title + ": there are no heights to describe");
+  return tool::describeTrack(title, x0, step, heights);
+}
+
+std::string describeLevel(const ResultsBlock& block, std::optional<LineAmplitudes> amplitudes) {
+  std::optional<tool::LineAmplitudes> lines;
+  if (amplitudes) lines = library::toInternal(*amplitudes);
+  std::string why;
+  const auto psd = tool::blockPsd(library::toInternal(block), lines, why);
+  return psd ? tool::describeLevel(*psd) : "  ISO 8608     not fitted: " + why + "\n";
+}
+
+std::string plotSvg(const ResultsBlock& block, int index, const std::string& source) {
+  try {
+    return tool::profilePlotSvg(library::toInternal(block), index, source);
+  } catch (const std::invalid_argument& e) {
+    throw Error(Error::Kind::InvalidArgument, e.what());
+  }
+}
+
+}  // namespace niwelak

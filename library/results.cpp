@@ -1,0 +1,38 @@
+#include "niwelak/results.h"
+
+#include <fmt/format.h>
+
+#include "library/results_conversion.h"
+#include "niwelak/error.h"
+#include "tool/analysis/block_profile.h"
+
+namespace niwelak {
+namespace {
+
+ResultsFile accepted(const tool::ResultsFile& file, const std::string& name) {
+  if (file.error) {
+    throw Error(Error::Kind::File, file.error->line == 0
+                                       ? fmt::format("{}: {}", name, file.error->message)
+                                       : fmt::format("{}:{}: {}", name, file.error->line, file.error->message));
+  }
+  return library::toPublic(file);
+}
+
+}  // namespace
+
+ResultsFile readResults(const std::string& path) { return accepted(tool::readResultsFileAt(path), path); }
+
+ResultsFile parseResults(std::string_view text, const std::string& name) {
+  return accepted(tool::readResultsFile(text), name);
+}
+
+std::vector<double> blockHeights(const ResultsBlock& block) {
+  std::string why;
+  auto heights = tool::knownHeights(library::toInternal(block), &why);
+  if (!heights) throw Error(Error::Kind::InvalidArgument, why);
+  return std::move(*heights);
+}
+
+std::string describeState(FieldState state) { return std::string(tool::describeState(library::toInternal(state))); }
+
+}  // namespace niwelak

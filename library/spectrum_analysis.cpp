@@ -1,0 +1,82 @@
+#include "library/spectrum_analysis.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "library/results_conversion.h"
+#include "niwelak/error.h"
+#include "tool/analysis/fast_periodogram.h"
+
+namespace niwelak::library {
+
+void requireFinite(std::span<const double> heights) {
+  for (std::size_t i = 0; i < heights.size(); ++i) {
+    if (!std::isfinite(heights[i])) {
+      throw Error(Error::Kind::InvalidArgument, fmt::format("height {} is not a finite number: {}", i, heights[i]));
+    }
+  }
+}
+
+tool::BlockPsd profileSpectrum(std::span<const double> heights, double step,
+                               const std::optional<GeneratedBand>& generated) {
+  requireFinite(heights);
+  std::string why;
+  if (!generated) {
+    auto psd = tool::profilePsd(heights, step, why);
+    if (!psd) throw Error(Error::Kind::InvalidArgument, why);
+    return std::move(*psd);
+  }
+  const GeneratedBand& g = *generated;
+  if (!std::isfinite(g.waveLow) || !std::isfinite(g.waveHigh) || !(g.waveLow > 0.0) || !(g.waveHigh > g.waveLow)) {
+    throw Error(Error::Kind::InvalidArgument,
+                fmt::format("the band needs 0 < WL < WU, not WL = {:g}, WU = {:g}", g.waveLow, g.waveHigh));
+  }
+  if (!std::isfinite(g.tyreHalfLength) || g.tyreHalfLength < 0.0) {
+    throw Error(Error::Kind::InvalidArgument,
+                fmt::format("the tyre half-length SLA must be zero or positive, not {:g}", g.tyreHalfLength));
+  }
+  // As for a block that `generate` wrote in the results file's layout:
+  // every line carries its cell of the PSD within the band.
+  const std::size_t N = heights.size() - heights.size() % 2;
+  if (N < 4 || !(step > 0) || !std::isfinite(step)) {
+    throw Error(Error::Kind::InvalidArgument, "the profile needs at least 4 points and a positive step");
+  }
+  tool::BlockPsd r;
+  r.periodogram = tool::fastProfilePeriodogram(heights.first(N), step);
+  r.model.omodd = 2 * std::numbers::pi / g.waveHigh;
+  r.model.omodg = 2 * std::numbers::pi / g.waveLow;
+  r.model.sla = g.tyreHalfLength;
+  r.model.generatorCells = true;
+  r.model.randomAmplitudes = true;
+  r.amplitudes = tool::LineAmplitudes::Random;
+  static_cast<tool::PsdAnalysis&>(r) = tool::analysePsd(r.periodogram, r.model);
+  return r;
+}
+
+tool::BlockPsd blockSpectrum(const ResultsBlock& block) {
+  std::string why;
+  auto psd = tool::blockPsd(toInternal(block), why);
+  if (!psd) throw Error(Error::Kind::InvalidArgument, why);
+  return std::move(*psd);
+}
+
+RoadLevel toPublic(const tool::RoadLevelFit& f) {
+  RoadLevel l;
+  l.GdN0 = f.GdN0;
+  l.GdOmega0 = f.GdOmega0;
+  l.sampled = f.sampled;
+  l.confidence = f.confidence;
+  l.GdN0Low = f.GdN0Low;
+  l.GdN0High = f.GdN0High;
+  l.classLow = f.classLow;
+  l.classHigh = f.classHigh;
+  l.freeWaviness = f.freeWaviness;
+  l.lines = f.lines;
+  l.omegaLow = f.omegaLow;
+  l.omegaHigh = f.omegaHigh;
+  return l;
+}
+
+}  // namespace niwelak::library

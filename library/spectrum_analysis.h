@@ -1,0 +1,25 @@
+#pragma once
+// The band-averaged PSD estimate and the ISO 8608 level come out of one
+// analysis of a profile's periodogram, made here for psd.h and iso8608.h
+// alike, so the two always agree.
+#include <optional>
+#include <span>
+
+#include "niwelak/iso8608.h"
+#include "niwelak/psd.h"
+#include "niwelak/results.h"
+#include "tool/analysis/block_psd.h"
+
+namespace niwelak::library {
+
+// Error (InvalidArgument) when the heights have no periodogram.
+tool::BlockPsd profileSpectrum(std::span<const double> heights, double step,
+                               const std::optional<GeneratedBand>& generated);
+tool::BlockPsd blockSpectrum(const ResultsBlock& block);
+
+RoadLevel toPublic(const tool::RoadLevelFit& fit);
+
+// Refuses heights that are not all finite numbers.
+void requireFinite(std::span<const double> heights);
+
+}  // namespace niwelak::library

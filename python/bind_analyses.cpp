@@ -1,0 +1,311 @@
+// iso8608, iri, iri_segments, psd and excite, on profiles as numpy arrays.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <string>
+
+#include "niwelak/excitation.h"
+#include "niwelak/iri.h"
+#include "niwelak/iso8608.h"
+#include "niwelak/psd.h"
+#include "python/arrays.h"
+#include "python/bindings.h"
+
+namespace niwelak::python {
+namespace {
+
+// One profile: a 1-D array, read where it lies.
+ProfileRows oneProfile(py::handle value, const char* function) {
+  ProfileRows rows = profileRows(value, "profile");
+  if (!rows.leading.empty()) {
+    throw py::value_error(std::string(function) + " takes one profile, a 1-D array of heights, not an array of " +
+                          std::to_string(rows.leading.size() + 1) + " dimensions: take its tracks one at a time");
+  }
+  return rows;
+}
+
+// A profile generate() made with this band and filter, when `band` is given.
+std::optional<GeneratedBand> generatedBand(py::handle band, py::handle tyre) {
+  if (band.is_none()) {
+    if (numberArgument(tyre, "tyre") != 0.0) {
+      throw py::value_error("tyre describes a road generated through the tyre filter: give its band as well");
+    }
+    return std::nullopt;
+  }
+  GeneratedBand g;
+  bandArgument(band, "band", g.waveLow, g.waveHigh);
+  g.tyreHalfLength = numberArgument(tyre, "tyre");
+  return g;
+}
+
+py::object letter(char c) { return c == '?' ? py::object(py::none()) : py::object(py::str(std::string(1, c))); }
+
+py::dict levelOf(const RoadLevel& l) {
+  py::dict d;
+  d["Gd_n0"] = l.GdN0;
+  d["Gd_n0_low"] = l.GdN0Low;
+  d["Gd_n0_high"] = l.GdN0High;
+  d["G_omega0"] = l.GdOmega0;
+  const auto c = l.isoClass();
+  d["class"] = c ? letter(*c) : py::object(py::none());
+  d["class_low"] = letter(l.classLow);
+  d["class_high"] = letter(l.classHigh);
+  d["verdict"] = classVerdict(l);
+  d["confidence"] = l.confidence;
+  d["sampled"] = l.sampled;
+  d["waviness"] = l.freeWaviness;
+  d["lines"] = l.lines;
+  d["omega_low"] = l.omegaLow;
+  d["omega_high"] = l.omegaHigh;
+  return d;
+}
+
+py::dict psdOf(const PsdEstimate& e) {
+  const auto n = static_cast<py::ssize_t>(e.rows.size());
+  const char* names[] = {"omega", "omega_from", "omega_to", "G", "G_low", "G_high", "variance", "lines", "dof"};
+  std::vector<py::array_t<double>> columns;
+  for (std::size_t c = 0; c < std::size(names); ++c) columns.emplace_back(n);
+  for (py::ssize_t i = 0; i < n; ++i) {
+    const PsdRow& r = e.rows[static_cast<std::size_t>(i)];
+    const double values[] = {r.omega, r.omegaFrom, r.omegaTo, r.G, r.Glow, r.Ghigh, r.variance, r.lines, r.dof};
+    for (std::size_t c = 0; c < columns.size(); ++c) columns[c].mutable_data()[i] = values[c];
+  }
+  py::dict d;
+  for (std::size_t c = 0; c < columns.size(); ++c) d[names[c]] = columns[c];
+  // Per spatial frequency: n = OMEGA / (2 pi), Gd(n) = 2 pi G(OMEGA).
+  const double twoPi = 2 * std::numbers::pi;
+  d["n"] = columns[0].attr("__truediv__")(twoPi);
+  d["n_from"] = columns[1].attr("__truediv__")(twoPi);
+  d["n_to"] = columns[2].attr("__truediv__")(twoPi);
+  d["Gd"] = columns[3].attr("__mul__")(twoPi);
+  d["Gd_low"] = columns[4].attr("__mul__")(twoPi);
+  d["Gd_high"] = columns[5].attr("__mul__")(twoPi);
+  d["confidence"] = e.confidence;
+  d["sampled"] = e.sampled;
+  d["method"] = e.method == PsdMethod::Bands ? "bands" : "welch";
+  d["DOMEGA"] = e.DOMEGA;
+  if (e.method == PsdMethod::Welch) {
+    d["segment_points"] = e.segmentPoints;
+    d["segments"] = e.segments;
+  }
+  return d;
+}
+
+py::object iriOf(py::handle profile, py::handle step, py::handle x0) {
+  const ProfileRows rows = profileRows(profile, "profile");
+  const double h = numberArgument(step, "step");
+  const double start = numberArgument(x0, "x0");
+  py::array_t<double> out(rows.leading);
+  double* values = out.mutable_data();
+  {
+    py::gil_scoped_release release;
+    for (std::size_t i = 0; i < rows.rows.size(); ++i) values[i] = iri(rows.rows[i], h, start).whole.iri;
+  }
+  if (rows.leading.empty()) return py::float_(values[0]);
+  return out;
+}
+
+py::dict iriSegmentsOf(py::handle profile, py::handle step, py::handle length, py::handle x0) {
+  const ProfileRows rows = oneProfile(profile, "iri_segments");
+  const double h = numberArgument(step, "step");
+  const double segment = numberArgument(length, "length");
+  if (!(segment > 0.0)) throw py::value_error("length takes a positive length of segment in metres");
+  const double start = numberArgument(x0, "x0");
+  IriResult r;
+  {
+    py::gil_scoped_release release;
+    r = iri(rows.rows[0], h, start, segment);
+  }
+  const auto n = static_cast<py::ssize_t>(r.segments.size());
+  py::array_t<double> from(n), to(n), index(n);
+  py::array_t<std::int64_t> steps(n);
+  for (py::ssize_t i = 0; i < n; ++i) {
+    const IriSection& s = r.segments[static_cast<std::size_t>(i)];
+    from.mutable_data()[i] = s.from;
+    to.mutable_data()[i] = s.to;
+    index.mutable_data()[i] = s.iri;
+    steps.mutable_data()[i] = static_cast<std::int64_t>(s.steps);
+  }
+  py::dict d;
+  d["from"] = from;
+  d["to"] = to;
+  d["iri"] = index;
+  d["steps"] = steps;
+  d["whole"] = r.whole.iri;
+  d["smoothed"] = r.smoothed;
+  return d;
+}
+
+py::dict exciteOf(py::handle road, const py::dict& a) {
+  // The tracks: those of one realization of a niwelak.Road, or the rows of
+  // an array of heights.
+  std::vector<ExcitationTrack> tracks;
+  py::object keep;  // what the spans read from
+  if (py::isinstance<Road>(road)) {
+    const Road& r = road.cast<const Road&>();
+    if (!a["step"].is_none()) throw py::value_error("a niwelak.Road carries its own step: give no step");
+    if (!a["periodic"].is_none()) throw py::value_error("a niwelak.Road says itself whether it is periodic");
+    const std::uint64_t realization = wholeArgument(a["realization"], "realization", 0, r.realizations() - 1);
+    keep = py::reinterpret_borrow<py::object>(road);
+    for (int t = 0; t < r.tracks(); ++t) {
+      const std::span<const double> all = r.track(realization, t);
+      ExcitationTrack e;
+      e.label = std::to_string(t + 1);
+      e.leadIn = all.first(r.leadInPoints());
+      e.heights = all.subspan(r.leadInPoints());
+      e.step = r.step();
+      e.periodic = r.periodic() && r.leadInPoints() == 0;
+      tracks.push_back(e);
+    }
+  } else {
+    if (a["step"].is_none()) throw py::value_error("excite needs the step [m] of the heights");
+    if (wholeArgument(a["realization"], "realization", 0, std::numeric_limits<std::uint64_t>::max()) != 0) {
+      throw py::value_error("realization chooses among the realizations of a niwelak.Road");
+    }
+    ProfileRows rows = profileRows(road, "road");
+    if (rows.leading.size() > 1) {
+      throw py::value_error("excite takes the tracks of one road: heights of shape (points,) or (tracks, points)");
+    }
+    const double step = numberArgument(a["step"], "step");
+    if (!a["periodic"].is_none() && !PyBool_Check(a["periodic"].ptr())) {
+      throw py::type_error("periodic takes True or False");
+    }
+    const bool periodic = !a["periodic"].is_none() && a["periodic"].cast<bool>();
+    for (std::size_t t = 0; t < rows.rows.size(); ++t) {
+      ExcitationTrack e;
+      e.label = std::to_string(t + 1);
+      e.heights = rows.rows[t];
+      e.step = step;
+      e.periodic = periodic;
+      tracks.push_back(e);
+    }
+    keep = rows.array;
+  }
+  ExcitationSettings s;
+  s.speed = numberArgument(a["speed"], "speed");
+  s.rate = optionalNumber(a["rate"], "rate");
+  s.wheelbase = optionalNumber(a["wheelbase"], "wheelbase");
+  s.leadIn = numberArgument(a["lead_in"], "lead_in");
+  s.blend = optionalNumber(a["blend"], "blend");
+
+  std::optional<Excitation> excitation;
+  py::array_t<double> values, times;
+  {
+    py::gil_scoped_release release;
+    excitation.emplace(tracks, s);
+  }
+  const auto samples = static_cast<py::ssize_t>(excitation->samples());
+  const auto columns = static_cast<py::ssize_t>(excitation->columns());
+  values = py::array_t<double>({samples, columns});
+  times = py::array_t<double>(samples);
+  {
+    double* v = values.mutable_data();
+    double* t = times.mutable_data();
+    py::gil_scoped_release release;
+    excitation->rows(0, static_cast<std::uint64_t>(samples),
+                     std::span<double>(v, static_cast<std::size_t>(samples * columns)));
+    for (py::ssize_t k = 0; k < samples; ++k) t[k] = excitation->time(static_cast<std::uint64_t>(k));
+  }
+  // Each quantity as (tracks, samples), a view of the one table of rows.
+  const py::ssize_t perTrack = excitation->hasRear() ? 4 : 2;
+  const py::ssize_t trackCount = columns / perTrack;
+  const double* first = values.data();
+  const auto column = [&](py::ssize_t c) {
+    return viewOf(values, first + c, {trackCount, samples}, {perTrack, columns});
+  };
+  py::dict d;
+  d["t"] = times;
+  d["front_z"] = column(0);
+  d["front_dzdt"] = column(1);
+  if (excitation->hasRear()) {
+    d["rear_z"] = column(2);
+    d["rear_dzdt"] = column(3);
+  }
+  d["rate"] = excitation->rate();
+  d["delay_samples"] = excitation->hasRear() ? py::object(py::float_(excitation->delaySamples())) : py::none();
+  d["road_start_time"] = excitation->roadStartTime();
+  return d;
+}
+
+}  // namespace
+
+void bindAnalyses(py::module_& m) {
+  m.def(
+      "iso8608",
+      [](py::handle profile, py::handle step, py::handle band, py::handle tyre) {
+        const ProfileRows rows = oneProfile(profile, "iso8608");
+        const double h = numberArgument(step, "step");
+        const std::optional<GeneratedBand> generated = generatedBand(band, tyre);
+        RoadLevel level;
+        {
+          py::gil_scoped_release release;
+          level = iso8608Level(rows.rows[0], h, generated);
+        }
+        return levelOf(level);
+      },
+      py::arg("profile"), py::arg("step"), py::kw_only(), py::arg("band") = py::none(), py::arg("tyre") = 0.0,
+      R"doc(The ISO 8608 level of a profile, as `niwelak-tool info` reads it: Gd(n0) [m^3] at n0 = 0.1 cycles/m of a
+line of waviness 2 through its band-averaged PSD, with its interval at 'confidence' from chi-square over the
+'lines' used, and the class: 'class' is the letter when the whole interval lies in one class, else None
+('class_low', 'class_high' and 'verdict' say which).  Give the band=(WL, WU) and tyre= a road was generated with
+to take each line as the integral of the PSD over its cell, as generate() draws them; without them every line is
+taken as the PSD at its own frequency and the band is where the lines carry more than rounding.)doc");
+
+  m.def("iri", &iriOf, py::arg("profile"), py::arg("step"), py::kw_only(), py::arg("x0") = 0.0,
+        "The International Roughness Index [m/km] of every profile along the last axis (a float for one "
+        "profile, an array of the leading shape for several): the quarter car at 80 km/h over the 250 mm moving "
+        "average, started at rest on the slope of the first 11 m.");
+  m.def("iri_segments", &iriSegmentsOf, py::arg("profile"), py::arg("step"), py::arg("length"), py::kw_only(),
+        py::arg("x0") = 0.0,
+        "The IRI of one profile by consecutive segments of `length` [m] from x0 (the last keeps what remains), "
+        "the car running once along the whole: a dict of 'from', 'to', 'iri', 'steps', and 'whole'.");
+
+  m.def(
+      "psd",
+      [](py::handle profile, py::handle step, const std::string& method, py::handle band, py::handle tyre,
+         py::handle windowLength, py::handle confidence) {
+        const ProfileRows rows = oneProfile(profile, "psd");
+        const double h = numberArgument(step, "step");
+        PsdOptions o;
+        if (method == "bands") {
+          o.method = PsdMethod::Bands;
+          o.generated = generatedBand(band, tyre);
+          if (!windowLength.is_none()) throw py::value_error("window_length applies to method='welch' only");
+        } else if (method == "welch") {
+          o.method = PsdMethod::Welch;
+          if (!band.is_none()) throw py::value_error("band applies to method='bands' only");
+          o.windowLength = optionalNumber(windowLength, "window_length");
+          o.confidence = numberArgument(confidence, "confidence");
+        } else {
+          throw py::value_error("method takes 'bands' or 'welch', not '" + method + "'");
+        }
+        PsdEstimate e;
+        {
+          py::gil_scoped_release release;
+          e = psdEstimate(rows.rows[0], h, o);
+        }
+        return psdOf(e);
+      },
+      py::arg("profile"), py::arg("step"), py::kw_only(), py::arg("method") = "bands", py::arg("band") = py::none(),
+      py::arg("tyre") = 0.0, py::arg("window_length") = py::none(), py::arg("confidence") = 0.95,
+      R"doc(The smoothed one-sided PSD of a profile with its confidence interval, as `niwelak-tool psd` writes it: a
+dict of arrays, one value per band (or per line for Welch), per angular frequency ('omega', 'omega_from',
+'omega_to' [rad/m]; 'G', 'G_low', 'G_high' [m^3/rad]) and per spatial frequency ('n', 'n_from', 'n_to'
+[cycles/m]; 'Gd', 'Gd_low', 'Gd_high' [m^3]), with 'variance' (what each row's lines hold of the profile's
+variance [m^2]), 'lines' and 'dof'.  method='bands': 1/6-octave bands after the slope of a road of waviness 2 is
+divided out (band= and tyre= as for iso8608); method='welch': Hann-windowed segments of window_length [m]
+(default an eighth of the profile) overlapping by half.)doc");
+
+  m.def(
+      "_excite", [](py::handle road, const py::dict& options) { return exciteOf(road, options); },
+      py::arg("road"), py::arg("options"));
+
+  m.def("iso8608_class", &iso8608ClassOf, py::arg("gd_n0"),
+        "The ISO 8608 class letter of a level Gd(n0) [m^3]: 'A' below 32e-6, 'H' from 131072e-6 on.");
+}
+
+}  // namespace niwelak::python

@@ -1,0 +1,212 @@
+// generate, generate_road, Road and classes.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <exception>
+#include <utility>
+#include <limits>
+#include <string>
+
+#include "niwelak/error.h"
+#include "niwelak/generate.h"
+#include "niwelak/road_class.h"
+#include "python/arrays.h"
+#include "python/bindings.h"
+
+namespace niwelak::python {
+namespace {
+
+constexpr std::uint64_t MAX_COUNT = std::numeric_limits<std::uint64_t>::max();
+
+// The tool's options under Python's names; a class named in several ways,
+// or in none, is refused in the words of those names.
+RoadClass roadClassOf(const py::dict& a) {
+  RoadClassChoice choice;
+  if (!a["road_class"].is_none()) {
+    choice.code = static_cast<int>(wholeArgument(a["road_class"], "road_class", 0, 1000));
+  }
+  if (!a["iso8608"].is_none()) {
+    if (!PyUnicode_Check(a["iso8608"].ptr())) throw py::type_error("iso8608 takes a letter, A to H");
+    choice.letter = a["iso8608"].cast<std::string>();
+  }
+  choice.we = optionalNumber(a["we"], "we");
+  choice.gwm0 = optionalNumber(a["gwm0"], "gwm0");
+  choice.level = optionalNumber(a["level"], "level");
+  RoadClassNames names;
+  names.code = "road_class";
+  names.letter = "iso8608";
+  names.we = "we";
+  names.gwm0 = "gwm0";
+  names.level = "level";
+  names.weAlias = "";
+  names.codeList = "niwelak.classes()";
+  return chooseRoadClass(choice, names);
+}
+
+// The tool's options under Python's names; a class named in several ways,
+// or in none, is refused in the words of those names.
+GenerateOptions optionsOf(const py::dict& a) {
+  GenerateOptions o;
+  o.roadClass = roadClassOf(a);
+  o.step = numberArgument(a["step"], "step");
+  if (!a["points"].is_none()) o.points = wholeArgument(a["points"], "points", 0, MAX_COUNT);
+  o.length = optionalNumber(a["length"], "length");
+  o.tracks = static_cast<int>(wholeArgument(a["tracks"], "tracks", 0, std::numeric_limits<int>::max()));
+  o.trackSpacing = numberArgument(a["track_spacing"], "track_spacing");
+  bandArgument(a["band"], "band", o.waveLow, o.waveHigh);
+  o.tyreHalfLength = numberArgument(a["tyre"], "tyre");
+  o.coherence = numberArgument(a["coherence"], "coherence");
+  o.seed = a["seed"].is_none() ? randomSeed() : wholeArgument(a["seed"], "seed", 0, MAX_COUNT);
+  o.realizations = wholeArgument(a["realizations"], "realizations", 0, MAX_COUNT);
+  o.jobs = static_cast<unsigned>(wholeArgument(a["jobs"], "jobs", 0, std::numeric_limits<unsigned>::max()));
+  o.leadIn = numberArgument(a["lead_in"], "lead_in");
+  o.blend = optionalNumber(a["blend"], "blend");
+  if (!PyBool_Check(a["periodic"].ptr())) throw py::type_error("periodic takes True or False");
+  o.periodic = a["periodic"].cast<bool>();
+  return o;
+}
+
+// Generates with the interpreter free for other threads, and stops at the
+// next realization complete when a signal handler raises (Ctrl-C).
+Road generated(const GenerateOptions& options) {
+  std::exception_ptr raised;
+  const ProgressCallback progress = [&raised](std::uint64_t, std::uint64_t) {
+    py::gil_scoped_acquire gil;
+    if (PyErr_CheckSignals() != 0) {
+      raised = std::make_exception_ptr(py::error_already_set());
+      return false;
+    }
+    return true;
+  };
+  try {
+    py::gil_scoped_release release;
+    return generate(options, progress);
+  } catch (const Error& e) {
+    if (e.kind() == Error::Kind::Cancelled && raised) std::rethrow_exception(raised);
+    throw;
+  }
+}
+
+Road generatedRoad(const py::dict& arguments) {
+  const GenerateOptions options = optionsOf(arguments);
+  // The plan's notes before the work, as the tool prints them.
+  for (const std::string& text : planRoad(options).notes) note(text);
+  return generated(options);
+}
+
+py::dict optionsDict(const GenerateOptions& o, const Road& road) {
+  py::dict d;
+  d["road_class"] = o.roadClass.code != 0 ? py::object(py::int_(o.roadClass.code)) : py::object(py::none());
+  d["label"] = o.roadClass.label;
+  d["we"] = o.roadClass.we;
+  d["gwm0"] = o.roadClass.gwm0;
+  d["level"] = levelFromGwm0(o.roadClass.gwm0, o.roadClass.we);
+  d["step"] = o.step;
+  d["points"] = road.roadPoints();
+  d["tracks"] = o.tracks;
+  d["track_spacing"] = o.trackSpacing;
+  d["band"] = py::make_tuple(o.waveLow, o.waveHigh);
+  d["tyre"] = o.tyreHalfLength;
+  d["coherence"] = o.coherence;
+  d["seed"] = o.seed;
+  d["realizations"] = o.realizations;
+  d["jobs"] = o.jobs;
+  d["lead_in"] = static_cast<double>(road.leadInPoints()) * o.step;
+  d["blend"] = static_cast<double>(road.plan().blendPoints) * o.step;
+  d["periodic"] = o.periodic;
+  return d;
+}
+
+py::dict classRow(const RoadClassRow& r) {
+  py::dict d;
+  const char* sources[] = {"first catalogue", "ISO catalogue", "ISO 8608"};
+  d["source"] = sources[static_cast<int>(r.source)];
+  d["code"] = r.code;
+  d["polish"] = r.polish;
+  d["road_type"] = r.roadType;
+  d["condition"] = r.condition;
+  d["we"] = r.we;
+  d["gwm0"] = r.gwm0;
+  d["level"] = r.gdN0;
+  d["iso8608"] = std::string(1, r.isoClass);
+  d["sigma"] = r.sigma;
+  d["sigma_filtered"] = r.sigmaFiltered;
+  return d;
+}
+
+}  // namespace
+
+void bindGenerate(py::module_& m) {
+  py::class_<Road>(m, "Road", "Generated roads with the plan they were made by (see generate_road).")
+      .def_property_readonly(
+          "heights", [](const Road& r) { return roadArray(r, false); },
+          "(realizations, tracks, points) read-only array of heights [m], viewing the road's own buffer")
+      .def_property_readonly(
+          "x",
+          [](const Road& r) {
+            py::array_t<double> x(static_cast<py::ssize_t>(r.points()));
+            for (std::size_t i = 0; i < r.points(); ++i) x.mutable_data()[i] = r.x(i);
+            return x;
+          },
+          "abscissa of each point [m]: negative along the lead-in, 0 where the road begins")
+      .def_property_readonly("step", &Road::step)
+      .def_property_readonly("seed", [](const Road& r) { return r.options().seed; })
+      .def_property_readonly("realizations", &Road::realizations)
+      .def_property_readonly("tracks", &Road::tracks)
+      .def_property_readonly("points", &Road::points, "per track, lead-in included")
+      .def_property_readonly("lead_in_points", &Road::leadInPoints)
+      .def_property_readonly("road_points", &Road::roadPoints)
+      .def_property_readonly("periodic", &Road::periodic)
+      .def_property_readonly(
+          "lateral_positions",
+          [](const Road& r) {
+            py::array_t<double> v(r.tracks());
+            for (int t = 0; t < r.tracks(); ++t) v.mutable_data()[t] = r.lateralPosition(t);
+            return v;
+          },
+          "v of each track [m], centred on the reference line, from the right")
+      .def_property_readonly("notes", [](const Road& r) { return r.plan().notes; })
+      .def_property_readonly("options", [](const Road& r) { return optionsDict(r.options(), r); })
+      .def("__repr__", [](const Road& r) {
+        return "<niwelak.Road: " + std::to_string(r.realizations()) + " realization(s) x " +
+               std::to_string(r.tracks()) + " track(s) x " + std::to_string(r.points()) + " points, step " +
+               std::string(py::repr(py::float_(r.step()))) + " m, " + r.options().roadClass.label + ", seed " +
+               std::to_string(r.options().seed) + ">";
+      });
+
+  // The signatures and help texts are the package's (niwelak/__init__.py),
+  // which hands the options over as one dict.
+  m.def("_generate", [](const py::dict& options) {
+    // No one else holds this road: its array may be written to.
+    return roadArray(generatedRoad(options), true);
+  });
+  m.def("_generate_road", &generatedRoad);
+
+  m.def(
+      "classes",
+      [](py::object step, py::object band, py::object tyre) {
+        DeviationBand b;
+        b.step = numberArgument(step, "step");
+        bandArgument(band, "band", b.waveLow, b.waveHigh);
+        b.tyreHalfLength = numberArgument(tyre, "tyre");
+        py::list rows;
+        for (const RoadClassRow& r : roadClassTable(b)) rows.append(classRow(r));
+        return rows;
+      },
+      "Every road class a road can be generated from, as `niwelak-tool classes` lists them: code, labels, WE, "
+      "GWM0 [m^3/rad], level Gd(n0) [m^3], its ISO 8608 class, and the standard deviation [m] of generated roads "
+      "of that step and band, without and with the tyre filter of half-length `tyre`.",
+      py::kw_only(), py::arg("step") = 0.1, py::arg("band") = py::make_tuple(0.1, 100.0),
+      py::arg("tyre") = TYPICAL_TYRE_HALF_LENGTH);
+
+  m.def("_road_deviation", [](const py::dict& a) {
+    DeviationBand b;
+    b.step = numberArgument(a["step"], "step");
+    bandArgument(a["band"], "band", b.waveLow, b.waveHigh);
+    b.tyreHalfLength = numberArgument(a["tyre"], "tyre");
+    return roadDeviation(roadClassOf(a), b);
+  });
+}
+
+}  // namespace niwelak::python

@@ -1,0 +1,31 @@
+#pragma once
+// The module's functions, bound in groups; each group's file says what its
+// functions take and return.
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace niwelak::python {
+
+namespace py = pybind11;
+
+void bindGenerate(py::module_& m);
+void bindFiles(py::module_& m);
+void bindAnalyses(py::module_& m);
+
+// Arguments as a user types them, refused in words that name them: a whole
+// number in [low, high] (TypeError for anything but an integer, bool
+// included; ValueError out of range), a number (TypeError for anything
+// that is not one).
+std::uint64_t wholeArgument(py::handle value, const char* name, std::uint64_t low, std::uint64_t high);
+double numberArgument(py::handle value, const char* name);
+std::optional<double> optionalNumber(py::handle value, const char* name);
+// Two wavelengths (WL, WU) [m].
+void bandArgument(py::handle value, const char* name, double& low, double& high);
+
+// Issues a niwelak.NoteWarning.
+void note(const std::string& text);
+
+}  // namespace niwelak::python

@@ -1,0 +1,130 @@
+"""Random road-surface unevenness for vehicle dynamics, on numpy arrays.
+
+Roads: generate() gives an array of shape (realizations, tracks, points), the
+same heights, bit for bit, as `niwelak-tool generate` for the same options and
+seed; generate_road() gives a Road, which also knows its seed, abscissae and
+plan, for write_csv(), write_crg(), write_wyn() and excite().
+
+Files: read_results() reads the blocks of the program's results file
+NIWZBIOR.WYN, read_roads() the profiles of any file the tool reads, check()
+checks every block as `niwelak-tool check` does.
+
+Analyses of a profile (heights at a constant step): iso8608() its ISO 8608
+level and class with an interval, iri() its International Roughness Index,
+psd() its smoothed PSD with an interval, excite() the heights and velocities
+under the wheels of a vehicle driving over it.
+
+Errors are ValueError (and TypeError) for bad arguments and OSError for files,
+with the tool's messages; adjustments to the options come as NoteWarning.
+"""
+from . import _niwelak
+from ._niwelak import (
+    NoteWarning,
+    Road,
+    __version__,
+    check,
+    classes,
+    iri,
+    iri_segments,
+    iso8608,
+    iso8608_class,
+    psd,
+    read_results,
+    read_roads,
+    write_crg,
+    write_csv,
+    write_wyn,
+)
+
+__all__ = [
+    "NoteWarning", "Road", "check", "classes", "excite", "generate", "generate_road", "iri", "iri_segments",
+    "iso8608", "iso8608_class", "psd", "read_results", "read_roads", "road_deviation", "write_crg", "write_csv",
+    "write_wyn",
+]
+
+
+def generate(*, iso8608=None, road_class=None, level=None, we=None, gwm0=None, points=None, length=None,
+             step=0.1, tracks=2, track_spacing=0.7, band=(0.1, 100.0), tyre=0.0, coherence=0.2, seed=None,
+             realizations=1, jobs=0, lead_in=0.0, blend=None, periodic=True):
+    """Seeded random roads: a float64 array of shape (realizations, tracks, points).
+
+    The heights [m] are those `niwelak-tool generate` writes for the same
+    options and seed, bit for bit.  Point i lies at x = i * step; with a
+    lead-in of n points, the lead-in comes first and point i lies at
+    x = (i - n) * step.  Tracks are numbered from the right, centred on the
+    road's centre line.
+
+    Name the road class one way: road_class=CODE (1 to 19 of the first
+    catalogue, 31 to 36 of the ISO one), iso8608='A' to 'H', level=Gd(n0)
+    [m^3] at n0 = 0.1 cycles/m (with we=, or waviness 2), or we= with
+    gwm0= [m^3/rad] at 1 rad/m; classes() lists them.
+
+    points: per track (default 1024), rounded up to a length the transform
+      handles quickly; or length [m], which the last point must reach.
+    step: DEX [m].  tracks, track_spacing: DEY [m] between neighbours.
+    band: (WL, WU) [m], the PSD is zero outside it.
+    tyre: half-length SLA [m] of the tyre's moving-average filter, 0 for none.
+    coherence: WKO; tracks dy apart have the coherence exp(-WKO dy OMEGA),
+      their magnitude-squared coherence its square.
+    seed: 0 to 2**64 - 1 (default: drawn from the system's entropy; see
+      generate_road().seed).
+    realizations: independent roads of the same options; realization r
+      does not depend on how many are made.
+    jobs: worker threads, 0 for one per core; the heights do not depend on it.
+    lead_in, blend: a lead-in [m] flat at 0, then fading the road in over
+      its last `blend` metres (default half of it).
+    periodic: False cuts each track out of a periodic road twice as long,
+      so that its ends differ.
+
+    The array views the library's own buffer (no copy); its strides skip the
+    padding between tracks.  Adjustments to the options (points rounded up
+    ...) are issued as NoteWarning.  The interpreter lock is released while
+    the roads are made; Ctrl-C stops the run at the next realization.
+    """
+    return _niwelak._generate(dict(
+        iso8608=iso8608, road_class=road_class, level=level, we=we, gwm0=gwm0, points=points, length=length,
+        step=step, tracks=tracks, track_spacing=track_spacing, band=band, tyre=tyre, coherence=coherence, seed=seed,
+        realizations=realizations, jobs=jobs, lead_in=lead_in, blend=blend, periodic=periodic))
+
+
+def generate_road(*, iso8608=None, road_class=None, level=None, we=None, gwm0=None, points=None, length=None,
+                  step=0.1, tracks=2, track_spacing=0.7, band=(0.1, 100.0), tyre=0.0, coherence=0.2, seed=None,
+                  realizations=1, jobs=0, lead_in=0.0, blend=None, periodic=True):
+    """The roads of generate() as a Road: .heights (read-only, the same array),
+    .x, .step, .seed, .notes, .options, .lateral_positions ..., which
+    write_csv(), write_crg() and write_wyn() write as the tool does, byte for
+    byte, and excite() drives over.  The options are those of generate()."""
+    return _niwelak._generate_road(dict(
+        iso8608=iso8608, road_class=road_class, level=level, we=we, gwm0=gwm0, points=points, length=length,
+        step=step, tracks=tracks, track_spacing=track_spacing, band=band, tyre=tyre, coherence=coherence, seed=seed,
+        realizations=realizations, jobs=jobs, lead_in=lead_in, blend=blend, periodic=periodic))
+
+
+def road_deviation(*, iso8608=None, road_class=None, level=None, we=None, gwm0=None, step=0.1, band=(0.1, 100.0),
+                   tyre=0.0):
+    """The expected standard deviation [m] of the heights generate() makes for
+    this class, step, band and tyre filter: the square root of the integral of
+    the PSD over the band up to the Nyquist frequency pi / step."""
+    return _niwelak._road_deviation(dict(iso8608=iso8608, road_class=road_class, level=level, we=we, gwm0=gwm0,
+                                         step=step, band=band, tyre=tyre))
+
+
+def excite(road, speed, *, step=None, rate=None, wheelbase=None, lead_in=0.0, blend=None, periodic=None,
+           realization=0):
+    """Heights and vertical velocities under the wheels of a vehicle driving
+    at `speed` [m/s] over a road, as `niwelak-tool excite` writes them.
+
+    road: a Road (its tracks of one `realization`, with its lead-in and
+      periodicity), or heights of shape (points,) or (tracks, points) at
+      `step` [m] from x = 0, periodic=True if they repeat after their last
+      point (default: not).
+    rate: samples per second (default: four per period of the shortest
+      wave, 2 step).  wheelbase [m]: rear wheels too, that far behind.
+    lead_in, blend [m]: level ground the wheels start on, fading the road in.
+
+    A dict: 't' [s], 'front_z' [m] and 'front_dzdt' [m/s] (and 'rear_z',
+    'rear_dzdt' with a wheelbase) of shape (tracks, samples), and 'rate',
+    'delay_samples', 'road_start_time'.
+    """
+    return _niwelak._excite(road, dict(speed=speed, step=step, rate=rate, wheelbase=wheelbase, lead_in=lead_in,
+                                       blend=blend, periodic=periodic, realization=realization))
