@@ -1,0 +1,80 @@
+"""Bad arguments are refused as Python's own errors, with the tool's
+messages in the words of the module's keyword arguments."""
+import numpy as np
+import pytest
+
+import niwelak
+
+GENERATE = {
+    "unknown letter": (dict(iso8608="Z"), ValueError, "iso8608 takes one letter, A to H, not 'Z'"),
+    "two names of a class": (dict(iso8608="C", road_class=6), ValueError,
+                             "road_class and iso8608 both name the road class"),
+    "no class": (dict(points=1024), ValueError, "name the road class: road_class CODE"),
+    "no such code": (dict(road_class=20), ValueError, "there is no road class code 20"),
+    "gwm0 without we": (dict(gwm0=1e-5), ValueError, "gwm0 needs we as well"),
+    "zero step": (dict(iso8608="C", step=0), ValueError, "the step must be a positive number of metres, not 0"),
+    "one point": (dict(iso8608="C", points=1), ValueError, "a track needs at least 2 points, not 1"),
+    "points and length": (dict(iso8608="C", points=100, length=10), ValueError,
+                          "give either the number of points or the length, not both"),
+    "no track": (dict(iso8608="C", tracks=0), ValueError, "the number of tracks must be between 1 and 10000, not 0"),
+    "negative seed": (dict(iso8608="C", seed=-1), ValueError, "seed must be a whole number from 0 to"),
+    "seed beyond 64 bits": (dict(iso8608="C", seed=2**64), ValueError, "seed must be a whole number from 0 to"),
+    "fractional points": (dict(iso8608="C", points=100.5), TypeError, "points takes a whole number, not float"),
+    "band upside down": (dict(iso8608="C", band=(10, 1)), ValueError, "the band needs 0 < WL < WU, not WL = 10, WU = 1"),
+    "band of one number": (dict(iso8608="C", band=0.1), ValueError, "band takes two wavelengths (WL, WU) in metres"),
+    "negative tyre": (dict(iso8608="C", tyre=-0.1), ValueError, "the tyre half-length SLA must be zero or positive"),
+    "blend without a lead-in": (dict(iso8608="C", blend=1.0), ValueError, "a blend needs a lead-in to blend in"),
+    "periodic as a word": (dict(iso8608="C", periodic="no"), TypeError, "periodic takes True or False"),
+    "step as a word": (dict(iso8608="C", step="0.1"), TypeError, "step takes a number, not str"),
+    "no wave in the band": (dict(iso8608="C", points=16, band=(50, 100)), ValueError,
+                            "no spectral line of the road falls inside the band"),
+}
+
+
+@pytest.mark.parametrize("options, error, message", GENERATE.values(), ids=GENERATE.keys())
+def test_generate_refuses(options, error, message):
+    with pytest.raises(error, match=message.replace("(", r"\(").replace(")", r"\)")):
+        niwelak.generate(**options)
+
+
+def test_unknown_keywords_are_type_errors():
+    with pytest.raises(TypeError):
+        niwelak.generate(iso8608="C", spacing=0.5)
+
+
+def test_writers_refuse_what_their_format_cannot_hold(tmp_path):
+    with pytest.raises(ValueError, match="the wyn layout has no room for a lead-in"):
+        niwelak.write_wyn(tmp_path / "x.wyn", niwelak.generate_road(iso8608="C", lead_in=5, seed=1))
+    with pytest.raises(ValueError, match="a crg file holds one road"):
+        niwelak.write_crg(tmp_path / "x.crg", niwelak.generate_road(iso8608="C", realizations=2, seed=1))
+    with pytest.raises(OSError, match="directory"):
+        niwelak.write_csv(tmp_path, niwelak.generate_road(iso8608="C", seed=1))
+    with pytest.raises(ValueError, match="needs the step"):
+        niwelak.write_csv(tmp_path / "x.csv", np.zeros(10))
+    assert not (tmp_path / "x.wyn").exists() and not (tmp_path / "x.crg").exists()
+
+
+ANALYSES = {
+    "iri of 5 m": (lambda: niwelak.iri(np.zeros(50), 0.1), ValueError, "shorter than the 11 m"),
+    "iri of a nan": (lambda: niwelak.iri(np.r_[np.zeros(200), np.nan], 0.1), ValueError, "is not a finite number"),
+    "iso8608 of two tracks": (lambda: niwelak.iso8608(np.zeros((2, 100)), 0.1), ValueError, "takes one profile"),
+    "iso8608 of a flat road": (lambda: niwelak.iso8608(np.zeros(1024), 0.1), ValueError, "no ISO 8608 level"),
+    "iso8608 of three heights": (lambda: niwelak.iso8608(np.ones(3), 0.1), ValueError, "at least 4 points"),
+    "psd window too long": (lambda: niwelak.psd(np.random.default_rng(1).normal(size=100), 0.1, method="welch",
+                                                window_length=20), ValueError,
+                            "a window of 20 m does not fit the profile, 10 m long"),
+    "psd of an unknown method": (lambda: niwelak.psd(np.ones(100), 0.1, method="fft"), ValueError,
+                                 "method takes 'bands' or 'welch'"),
+    "tyre without its band": (lambda: niwelak.iso8608(np.ones(100), 0.1, tyre=0.1), ValueError,
+                              "give its band as well"),
+    "excite standing still": (lambda: niwelak.excite(np.zeros(200), 0.0, step=0.1), ValueError,
+                              "the speed must be a positive number of m/s"),
+    "excite without a step": (lambda: niwelak.excite(np.zeros(200), 10.0), ValueError, "needs the step"),
+    "heights as words": (lambda: niwelak.iri(["a", "b"], 0.1), TypeError, "profile takes an array of heights"),
+}
+
+
+@pytest.mark.parametrize("call, error, message", ANALYSES.values(), ids=ANALYSES.keys())
+def test_analyses_refuse(call, error, message):
+    with pytest.raises(error, match=message):
+        call()

@@ -1,0 +1,77 @@
+"""The same seed gives the same heights as the tool's CSV, bit for bit, and
+the writers write the tool's files, byte for byte."""
+import os
+
+import numpy as np
+import pytest
+
+import niwelak
+from conftest import csv_heights, tool_csv
+
+CASES = {
+    "iso class, two tracks": (dict(iso8608="C", points=4096, seed=1), ["--iso8608", "C", "--points", "4096", "--seed", "1"]),
+    "code, four tracks through the tyre": (
+        dict(road_class=6, points=2000, tracks=4, track_spacing=0.5, tyre=0.1, coherence=0.3, seed=42),
+        ["--class", "6", "--points", "2000", "--tracks", "4", "--track-spacing", "0.5", "--tyre", "0.1",
+         "--coherence", "0.3", "--seed", "42"]),
+    "level and waviness on another band and step": (
+        dict(level=1e-4, we=2.5, step=0.05, band=(0.2, 50), points=3000, seed=7),
+        ["--level", "1e-4", "--we", "2.5", "--step", "0.05", "--band", "0.2,50", "--points", "3000", "--seed", "7"]),
+    "length with a lead-in and a blend": (
+        dict(iso8608="B", length=200, lead_in=10, blend=4, seed=3),
+        ["--iso8608", "B", "--length", "200", "--lead-in", "10", "--blend", "4", "--seed", "3"]),
+    "not periodic": (dict(iso8608="D", points=1500, periodic=False, seed=9),
+                     ["--iso8608", "D", "--points", "1500", "--no-periodic", "--seed", "9"]),
+    "three realizations": (dict(iso8608="C", points=1024, realizations=3, jobs=2, seed=11),
+                           ["--iso8608", "C", "--points", "1024", "--realizations", "3", "--jobs", "2", "--seed", "11"]),
+    "one track of explicit coefficients": (dict(we=2, gwm0=1e-5, tracks=1, points=512, seed=2**64 - 1),
+                                           ["--we", "2", "--gwm0", "1e-5", "--tracks", "1", "--points", "512",
+                                            "--seed", str(2**64 - 1)]),
+}
+
+
+@pytest.mark.parametrize("options, arguments", CASES.values(), ids=CASES.keys())
+def test_heights_bit_for_bit(tool, tmp_path, options, arguments):
+    text = tool_csv(tool, tmp_path, arguments)
+    road = niwelak.generate_road(**options)
+    expected, x = csv_heights(text, road.tracks)
+    heights = niwelak.generate(**options)
+    assert heights.shape == expected.shape == (road.realizations, road.tracks, road.points)
+    assert heights.dtype == np.float64
+    # Bit for bit: the same bytes, not merely close.
+    assert heights.tobytes() == np.ascontiguousarray(expected).tobytes()
+    assert np.array_equal(road.heights, heights)
+    # The tool prints x to 12 digits.
+    np.testing.assert_allclose(road.x, x, rtol=1e-11, atol=1e-11)
+    np.testing.assert_allclose(road.x, (np.arange(road.points) - road.lead_in_points) * road.step, rtol=0, atol=1e-12)
+
+    niwelak.write_csv(tmp_path / "library.csv", road)
+    assert (tmp_path / "library.csv").read_bytes() == text
+
+
+def test_crg_and_wyn_files_are_the_tools(tool, tmp_path):
+    road = niwelak.generate_road(iso8608="C", points=1024, tracks=3, seed=21)
+    common = ["--iso8608", "C", "--points", "1024", "--tracks", "3", "--seed", "21"]
+    for name, write, extra in [
+        ("crg", lambda p: niwelak.write_crg(p, road), ["--format", "crg"]),
+        ("crg double", lambda p: niwelak.write_crg(p, road, double=True), ["--format", "crg", "--double"]),
+        ("wyn", lambda p: niwelak.write_wyn(p, road), ["--format", "wyn"]),
+    ]:
+        expected = tool_csv(tool, tmp_path, common + extra)
+        write(str(tmp_path / "library.out"))
+        assert (tmp_path / "library.out").read_bytes() == expected, name
+
+
+def test_any_array_in_the_csv_layout_reads_back_exactly(tmp_path):
+    heights = niwelak.generate(iso8608="E", points=700, tracks=3, realizations=2, seed=5)
+    niwelak.write_csv(tmp_path / "roads.csv", heights, step=0.1)
+    back, x = csv_heights((tmp_path / "roads.csv").read_bytes(), 3)
+    assert back.tobytes() == np.ascontiguousarray(heights).tobytes()
+    np.testing.assert_allclose(x, np.arange(700) * 0.1, atol=1e-12)
+    # A slice that is not contiguous is written as it reads.
+    niwelak.write_csv(tmp_path / "every_other.csv", heights[1, ::2, ::3], step=0.3)
+    back, _ = csv_heights((tmp_path / "every_other.csv").read_bytes(), 2)
+    assert np.array_equal(back[0], heights[1, ::2, ::3])
+    profiles = niwelak.read_roads(tmp_path / "roads.csv")
+    assert len(profiles) == 6
+    assert np.array_equal(profiles[4]["heights"], heights[1, 1])
