@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,9 @@ std::vector<ToolCase> toolCases() {
   }
   return cases;
 }
+
+// So that the test's listing, and the names ctest gives it, show the case.
+void PrintTo(const ToolCase& c, std::ostream* out) { *out << c.name; }
 
 class SameAsTheTool : public ::testing::TestWithParam<ToolCase> {};
 
