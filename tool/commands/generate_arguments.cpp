@@ -4,6 +4,10 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
+
+#include "tool/generate/generation_plan.h"
+#include "tool/generate/road_class_selection.h"
 
 namespace niwelak::tool {
 namespace {
@@ -22,6 +26,40 @@ CLI::Validator unsignedInteger() {
         return {};
       },
       "UINT64");
+}
+
+// Fills `out` from whichever of the three ways of naming a road was used,
+// or says why that is not possible.
+std::string selectRoadClass(const GenerateArguments& a, generate::RoadClass& out) {
+  if (a.code) {
+    const auto selected = generate::catalogueClass(*a.code);
+    if (!selected) {
+      return "there is no road class code " + std::to_string(*a.code) +
+             ": the first catalogue has codes 1 to 19, the ISO catalogue 31 to 36";
+    }
+    out = *selected;
+  } else if (a.letter) {
+    const auto selected = a.letter->size() == 1 ? generate::iso8608Class((*a.letter)[0]) : std::nullopt;
+    if (!selected) return "--iso8608 takes one letter, A to H, not '" + *a.letter + "'";
+    out = *selected;
+  } else if (a.we && a.gwm0) {
+    out = generate::explicitClass(*a.we, *a.gwm0);
+  } else {
+    return "name the road class: --class CODE, --iso8608 LETTER, or --we WE with --gwm0 GWM0";
+  }
+  return {};
+}
+
+// "WL,WU", both numbers in metres.
+bool parseBand(const std::string& text, double& low, double& high) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string::npos) return false;
+  const std::string first = text.substr(0, comma), second = text.substr(comma + 1);
+  char* end = nullptr;
+  low = std::strtod(first.c_str(), &end);
+  if (first.empty() || *end != '\0') return false;
+  high = std::strtod(second.c_str(), &end);
+  return !second.empty() && *end == '\0';
 }
 
 }  // namespace
@@ -65,6 +103,23 @@ CLI::App* addGenerateCommand(CLI::App& app, GenerateArguments& a) {
       ->capture_default_str();
   g->add_option("-o,--output", a.output, "output file (default: standard output)");
   return g;
+}
+
+std::string toGenerateOptions(const GenerateArguments& a, generate::GenerateOptions& o) {
+  if (std::string why = selectRoadClass(a, o.roadClass); !why.empty()) return why;
+  if (!parseBand(a.band, o.waveLow, o.waveHigh)) {
+    return "--band takes two wavelengths WL,WU in metres, not '" + a.band + "'";
+  }
+  o.step = a.step;
+  o.length = a.length;
+  o.points = a.points;
+  o.tracks = a.tracks;
+  o.trackSpacing = a.trackSpacing;
+  o.tyreHalfLength = a.tyre;
+  o.coherence = a.coherence;
+  o.realizations = a.realizations;
+  o.jobs = a.jobs;
+  return {};
 }
 
 }  // namespace niwelak::tool

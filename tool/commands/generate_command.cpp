@@ -1,12 +1,10 @@
 #include <fmt/core.h>
 
-#include <cctype>
 #include <cstdlib>
 
 #include "tool/commands/commands.h"
 #include "tool/commands/generate_arguments.h"
 #include "tool/commands/progress_meter.h"
-#include "tool/generate/road_class_selection.h"
 #include "tool/generate/road_generator.h"
 
 namespace niwelak::tool {
@@ -14,65 +12,17 @@ namespace {
 
 using generate::GenerateOptions;
 using generate::GenerateOutcome;
-using generate::RoadClass;
 
 int refuse(const std::string& message) {
   fmt::print(stderr, "niwelak-tool generate: {}\n", message);
   return EXIT_BAD_INPUT;
 }
 
-// Fills `out` from whichever of the three ways of naming a road was used,
-// or says why that is not possible.
-std::string selectRoadClass(const GenerateArguments& a, RoadClass& out) {
-  if (a.code) {
-    const auto selected = generate::catalogueClass(*a.code);
-    if (!selected) {
-      return fmt::format("there is no road class code {}: the first catalogue has codes 1 to 19, the ISO catalogue "
-                         "31 to 36",
-                         *a.code);
-    }
-    out = *selected;
-  } else if (a.letter) {
-    const auto selected = a.letter->size() == 1 ? generate::iso8608Class((*a.letter)[0]) : std::nullopt;
-    if (!selected) return fmt::format("--iso8608 takes one letter, A to H, not '{}'", *a.letter);
-    out = *selected;
-  } else if (a.we && a.gwm0) {
-    out = generate::explicitClass(*a.we, *a.gwm0);
-  } else {
-    return "name the road class: --class CODE, --iso8608 LETTER, or --we WE with --gwm0 GWM0";
-  }
-  return {};
-}
-
-// "WL,WU", both numbers in metres.
-bool parseBand(const std::string& text, double& low, double& high) {
-  const std::size_t comma = text.find(',');
-  if (comma == std::string::npos) return false;
-  const std::string first = text.substr(0, comma), second = text.substr(comma + 1);
-  char* end = nullptr;
-  low = std::strtod(first.c_str(), &end);
-  if (first.empty() || *end != '\0') return false;
-  high = std::strtod(second.c_str(), &end);
-  return !second.empty() && *end == '\0';
-}
-
 }  // namespace
 
 int runGenerate(const GenerateArguments& a) {
   GenerateOptions o;
-  if (std::string why = selectRoadClass(a, o.roadClass); !why.empty()) return refuse(why);
-  if (!parseBand(a.band, o.waveLow, o.waveHigh)) {
-    return refuse(fmt::format("--band takes two wavelengths WL,WU in metres, not '{}'", a.band));
-  }
-  o.step = a.step;
-  o.length = a.length;
-  o.points = a.points;
-  o.tracks = a.tracks;
-  o.trackSpacing = a.trackSpacing;
-  o.tyreHalfLength = a.tyre;
-  o.coherence = a.coherence;
-  o.realizations = a.realizations;
-  o.jobs = a.jobs;
+  if (std::string why = toGenerateOptions(a, o); !why.empty()) return refuse(why);
   const auto format = generate::parseOutputFormat(a.format);
   if (!format) return refuse(fmt::format("unknown format '{}'", a.format));
 
