@@ -452,7 +452,13 @@ void checkAgainstOtherReadings(std::string_view text, const ResultsFile& file, c
       if (count == 0) break;
       const int keep = 1 + static_cast<int>(static_cast<unsigned char>(text[0]) * static_cast<unsigned>(count) / 256);
       std::string changed(text.substr(0, lines.end[static_cast<std::size_t>(keep - 1)]));
-      if (changed.back() != '\n') changed += "\r\n";
+      // The last line kept gets its terminator; a CR that ends the text
+      // without an LF already counts as the first half of one.
+      if (changed.back() == '\r') {
+        changed += '\n';
+      } else if (changed.back() != '\n') {
+        changed += "\r\n";
+      }
       const std::string follow = followingText(text);
       changed += follow;
       const ResultsFile other = readResultsFile(changed);
