@@ -74,6 +74,12 @@ damage longer-line sed -e '2s/\r$/ 1\r/'
 damage control-characters sed -e "$((profile + 5))s/^.*\$/\x01\x02\xff/"
 printf '        0.00000000000  999999         0.10000000100\r\n' >"$reader/seed-damaged-huge-count.wyn"
 cat "$small" "$small" | tr -d '\r' >"$reader/seed-damaged-two-lf-only.wyn"
+# The tests' hand-written file (a pass with IST = 2 and fields of
+# asterisks), and the same with IST itself unreadable, which leaves the
+# following lines to tell whether the statistical parts are there.
+fixture="$PWD/tests/tool/fixtures/two_blocks.wyn"
+cp "$fixture" "$reader/seed-fixture-two-blocks.wyn"
+sed -e 's/^ IST    =.\{5\}/ IST    =*****/' "$fixture" >"$reader/seed-damaged-ist-asterisks.wyn"
 
 # Command lines of generate, arguments separated by NUL bytes; \x01 and a
 # byte name an option by its place among the declared ones.
@@ -96,6 +102,8 @@ args length-and-points --class 6 --length 10 --points 10
 args huge-length --class 6 --length 1e300 --step 1e-300
 args many-jobs --class 6 --points 2 --band 0.1,0.3 --realizations 1000000 --jobs 4000000000
 args tracks-limit --class 6 --tracks 10001
+args negative-spacing --class 6 --track-spacing -0.5 --tyre -1 --coherence -0.2
+args beyond-memory --class 6 --points 1073741824 --tracks 10000
 args we-alone --we 2
 args named-options $'\x01\x01' 6 $'\x01\x05' 64 $'\x01\x07' 3
 
