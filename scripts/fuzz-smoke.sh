@@ -29,6 +29,7 @@ compiler=()
 cmake -S . -B "$build" "${compiler[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIWELAK_FUZZ=ON \
   -DNIWELAK_TESTS=OFF -DNIWELAK_BENCHMARKS=OFF -DNIWELAK_TOOL=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzz_targets
+bin="$(cd "$build/bin" && pwd)"  # FUZZ_BUILD may be relative or absolute
 
 # Each target with the options its inputs need: a results file of one pass
 # is about 120 kB and one of two passes twice that, and neither reading such
@@ -48,7 +49,7 @@ for target in field_render_fuzz list_reader_fuzz format_control_fuzz results_rea
   log="$scratch/log"
   echo "== $target: ${seconds}s x ${jobs}"
   # shellcheck disable=SC2086  # the options are separate words
-  if (cd "$scratch" && "$OLDPWD/$build/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if (cd "$scratch" && "$bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         ${options[$target]} -jobs="$jobs" -workers="$jobs" -print_final_stats=1 \
         "$scratch" "$OLDPWD/fuzz/corpus/$target") >"$log" 2>&1; then
     cat "$scratch"/fuzz-*.log "$log" 2>/dev/null | grep -E '^stat::number_of_executed_units' | \
