@@ -121,7 +121,9 @@ void checkPlan(const generate::GenerationPlan& plan, const niwelak::tool::Genera
   const std::uint64_t per = plan.bytesPerRealization();
   require(per >= n * static_cast<std::uint64_t>(o.tracks) * sizeof(double), what + ": a realization without room");
   const std::uint64_t held = plan.jobs + plan.spareRealizations;
-  require(held >= plan.jobs && per * held / held == per && per * held <= physicalMemoryBytes(),
+  // Within the memory limit the user gave, or else the machine's memory.
+  const std::uint64_t memory = o.memoryLimitBytes != 0 ? o.memoryLimitBytes : physicalMemoryBytes();
+  require(held >= plan.jobs && per * held / held == per && per * held <= memory,
           what + ": the workers do not fit in memory");
   for (const std::string& note : plan.notes) require(printableLine(note), what + ": a note that is no line of text");
 }
