@@ -1,5 +1,6 @@
 #include "tool/results_reader/results_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -115,6 +116,7 @@ class BlockReader {
 
   std::size_t position() const { return next_; }
   bool atEnd() const { return next_ >= lines_.size(); }
+  std::size_t linesLeft() const { return lines_.size() - next_; }
   bool onlyBlankLinesLeft() const {
     for (std::size_t i = next_; i < lines_.size(); ++i)
       if (lines_[i].find_first_not_of(' ') != std::string_view::npos) return false;
@@ -132,9 +134,12 @@ class BlockReader {
                             printable(fieldText(b.NSPL)) + "\"");
     }
     const int n = b.NSPL.asInteger();
-    b.WPRDX.resize(static_cast<std::size_t>(n));
+    // Room for what the text can hold, not for what its count claims: a
+    // short file with a large count would otherwise take the memory of a
+    // million intervals before it runs out.
+    b.WPRDX.reserve(std::min(static_cast<std::size_t>(n), linesLeft()));
     for (int k = 1; k <= n; ++k) {
-      SplineInterval& s = b.WPRDX[static_cast<std::size_t>(k - 1)];
+      SplineInterval& s = b.WPRDX.emplace_back();
       s.line = lineNumber();
       const std::string i = "(" + std::to_string(k) + ")";
       statement(formats::SPLINE_LINE,
@@ -151,9 +156,9 @@ class BlockReader {
                {"minimum", &b.minimum},
                {"maximum", &b.maximum}});
     statement(formats::PROFILE_HEADING, "the heading of the profile", {});
-    b.profile.resize(static_cast<std::size_t>(n));
+    b.profile.reserve(std::min(static_cast<std::size_t>(n), linesLeft()));
     for (int i = 1; i <= n; ++i) {
-      ProfileNode& p = b.profile[static_cast<std::size_t>(i - 1)];
+      ProfileNode& p = b.profile.emplace_back();
       p.line = lineNumber();
       const std::string k = "(" + std::to_string(i) + ")";
       statement(formats::PROFILE_LINE,
