@@ -26,6 +26,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "library/road_class_conversion.h"
+#include "niwelak/road.h"
 #include "tool/commands/generate_arguments.h"
 #include "tool/generate/fast_transform_length.h"
 #include "tool/generate/generation_plan.h"
@@ -159,13 +161,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   require(command->parsed(), what + ": parsed without the subcommand");
 
-  generate::GenerateOptions options;
+  niwelak::GenerateOptions options;
   if (const std::string why = niwelak::tool::toGenerateOptions(arguments, options); !why.empty()) {
     require(!why.empty(), what + ": refused without a message");
     return 0;
   }
   options.seed = arguments.seed.value_or(1);
-  const generate::PlanOutcome outcome = generate::planGeneration(options);
+  // The plan the library makes of these options (library/generate.cpp).
+  const generate::PlanOutcome outcome = generate::planGeneration(niwelak::library::toInternal(options));
   if (!outcome.plan) {
     require(!outcome.error.empty(), what + ": refused without a message");
     return 0;

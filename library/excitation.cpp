@@ -73,8 +73,14 @@ Excitation::Excitation(const std::vector<ExcitationTrack>& tracks, const Excitat
 
   std::vector<tool::WheelTrack> wheels;
   for (const ExcitationTrack& t : tracks) {
+    std::optional<tool::PiecewiseCubic> curve;
+    try {
+      curve = curveOf(t);
+    } catch (const Error& e) {
+      throw t.name.empty() ? e : invalid(t.name + ": " + e.what());
+    }
     std::string why;
-    auto path = tool::RoadPath::make(curveOf(t), leadIn, why);
+    auto path = tool::RoadPath::make(std::move(*curve), leadIn, why);
     if (!path) throw invalid(why);
     wheels.push_back({t.label, std::move(*path)});
   }

@@ -1,7 +1,7 @@
 #pragma once
 // Road classes and generate's options, between the public types and the
 // generator's own.
-#include "niwelak/generate.h"
+#include "niwelak/road.h"
 #include "niwelak/road_class.h"
 #include "tool/generate/generation_plan.h"
 #include "tool/generate/road_class_selection.h"

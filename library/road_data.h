@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "niwelak/generate.h"
+#include "niwelak/road.h"
 #include "tool/generate/generation_plan.h"
 #include "tool/generate/realization.h"
 

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "niwelak/generate.h"
+#include "niwelak/road.h"
 
 namespace niwelak::python {
 

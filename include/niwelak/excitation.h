@@ -24,6 +24,7 @@ namespace niwelak {
 
 struct ExcitationTrack {
   std::string label;                // the columns' number: front<label>_z_m ...
+  std::string name;                 // how a message names it ("block 2"), or empty
   std::span<const double> heights;  // at x0 + i step
   // A lead-in a file holds before x0, at the same step (the road then
   // does not repeat).

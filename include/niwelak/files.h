@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "niwelak/api.h"
-#include "niwelak/generate.h"
+#include "niwelak/road.h"
 #include "niwelak/results.h"
 
 namespace niwelak {

@@ -1,127 +1,18 @@
 #pragma once
-// Seeded random roads in memory: any number of coherent tracks, any number
-// of realizations, the same heights, bit for bit, as `niwelak-tool
-// generate` writes for the same options and seed.
+// niwelak::generate: seeded random roads in memory (road.h).
 //
-// At each spectral line k DOMEGA, DOMEGA = 2 pi / (N step), the tracks'
-// complex amplitudes are independent Gaussian draws mixed so that tracks
-// dy apart have the coherence exp(-WKO dy OMEGA / OMEGA0) (the
-// magnitude-squared coherence is its square), each line carrying the
-// integral of the road PSD over its own cell of frequency, and each track
-// is one inverse real transform.  A realization depends only on the
-// options and its number: not on the number of jobs, nor on how many
-// realizations are made beside it, and adding tracks leaves the first ones
-// as they were.
-#include <cstddef>
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <span>
-#include <string>
-#include <vector>
-
+// The library's own code does not include this header: its generator's
+// code is a namespace of this function's name, and the two cannot be seen
+// in one place.  It includes road.h, which has everything else.
 #include "niwelak/api.h"
-#include "niwelak/road_class.h"
+#include "niwelak/road.h"
 
 namespace niwelak {
 
-struct GenerateOptions {
-  RoadClass roadClass;                  // WE and GWM0 (road_class.h)
-  double step = 0.1;                    // DEX [m]
-  std::optional<std::uint64_t> points;  // points per track (default 1024); or
-  std::optional<double> length;         // the distance the last point must reach [m]
-  int tracks = 2;
-  double trackSpacing = 0.7;            // DEY [m]
-  double waveLow = 0.1;                 // WL [m]
-  double waveHigh = 100.0;              // WU [m]
-  double tyreHalfLength = 0.0;          // SLA [m]; 0: no tyre filter
-  double coherence = 0.2;               // WKO
-  std::uint64_t seed = 0;
-  std::uint64_t realizations = 1;
-  unsigned jobs = 0;                    // worker threads; 0: one per hardware thread
-  std::uint64_t memoryLimitBytes = 0;   // 0: most of the physical memory
-  // A lead-in before the road [m], flat at 0 and then fading the road in
-  // over its last `blend` metres (default half of it); 0: none.
-  double leadIn = 0.0;
-  std::optional<double> blend;
-  // false: each track is cut out of a periodic road at least twice as
-  // long, so that its two ends differ.
-  bool periodic = true;
-};
-
-inline constexpr std::uint64_t DEFAULT_POINTS = 1024;
-
-// What a set of options comes to before anything is synthesised.
-struct RoadPlan {
-  std::size_t synthesizedPoints = 0;  // N of the periodic road synthesised: even, a fast transform length
-  std::size_t roadPoints = 0;         // of those, the first ones kept: all, or the cut-out of a road not periodic
-  std::size_t leadInPoints = 0;       // kept before the road, at x = -leadInPoints step .. -step
-  std::size_t blendPoints = 0;        // the last ones of the lead-in, which fade the road in
-  double omegaStep = 0.0;             // DOMEGA [rad/m]
-  unsigned jobs = 1;                  // worker threads
-  // Adjustments the user should be told of: points rounded up to a fast
-  // transform length, a lead-in lengthened to whole steps ...
-  std::vector<std::string> notes;
-};
-
-// Error (InvalidArgument), with the tool's message, for options that
-// cannot be carried out.
-NIWELAK_API RoadPlan planRoad(const GenerateOptions& options);
-
-struct RoadData;  // the heights and the plan they were made by
-
-// The heights of every track of every realization, as the tool writes
-// them: first the lead-in, if any, then the road, point i of a track at
-// x = (i - leadInPoints()) step.  Tracks are numbered from the right
-// (negative v) to the left, centred on the reference line.
-//
-// The heights stay where the synthesis left them, in one buffer: track t
-// of realization r starts at data() + r realizationStride() + t
-// trackStride(), its points one after another.  A Road is a value whose
-// copies share that buffer, which is never changed after `generate`.
-class NIWELAK_API Road {
- public:
-  std::uint64_t realizations() const;
-  int tracks() const;
-  std::size_t points() const;  // per track: leadInPoints() + roadPoints()
-  std::size_t leadInPoints() const;
-  std::size_t roadPoints() const;
-  double step() const;
-  double x(std::size_t i) const;  // abscissa of point i [m]
-  double lateralPosition(int track) const;  // v [m]
-  bool periodic() const;
-  const GenerateOptions& options() const;  // as given, with the jobs resolved
-  const RoadPlan& plan() const;
-
-  std::span<const double> track(std::uint64_t realization, int track) const;
-  const double* data() const;
-  std::size_t trackStride() const;        // in doubles
-  std::size_t realizationStride() const;  // in doubles
-
- private:
-  friend struct RoadAccess;  // the library's own writers
-  explicit Road(std::shared_ptr<const RoadData> data) : data_(std::move(data)) {}
-  std::shared_ptr<const RoadData> data_;
-};
-
-// Told after each realization is complete, in whatever order the workers
-// finish them, one call at a time: how many of how many.  Returning false
-// stops the run, which then throws Error (Cancelled).
-using ProgressCallback = std::function<bool(std::uint64_t done, std::uint64_t total)>;
-
+// Every realization of the options, made by `options.jobs` workers.
 // Error (InvalidArgument) for options that cannot be carried out, or when
-// every realization together needs more memory than is available.
-//
-// Called as niwelak::generate; declared in an inline namespace because the
-// library's own generator is a namespace of that name, which the library's
-// code sees beside this function.
-inline namespace v1 {
+// every realization together needs more memory than is available;
+// Error (Cancelled) when `progress` returns false.
 NIWELAK_API Road generate(const GenerateOptions& options, const ProgressCallback& progress = {});
-}  // namespace v1
-
-// A seed from the system's entropy source, for runs that name none; print
-// it, so that the run can be repeated.
-NIWELAK_API std::uint64_t randomSeed();
 
 }  // namespace niwelak

@@ -10,5 +10,6 @@
 #include "niwelak/iso8608.h"
 #include "niwelak/psd.h"
 #include "niwelak/reports.h"
+#include "niwelak/road.h"
 #include "niwelak/results.h"
 #include "niwelak/road_class.h"

@@ -3,10 +3,8 @@
 
 #include <memory>
 
-#include "tool/analysis/band_averaged_spectrum.h"
-#include "tool/analysis/block_checks.h"
-#include "tool/analysis/block_psd.h"
-#include "tool/analysis/block_summary.h"
+#include "niwelak/checks.h"
+#include "niwelak/reports.h"
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
 
@@ -17,10 +15,10 @@ std::string withUnit(double value, const std::string& unit) {
   return unit.empty() || unit == "1" ? fmt::format("{:.3e}", value) : fmt::format("{:.3e} {}", value, unit);
 }
 
-void printBlock(const BlockCheck& c, const ResultsBlock& b) {
+void printBlock(const niwelak::BlockCheck& c, const niwelak::ResultsBlock& b) {
   fmt::print("Block {} (lines {}-{})\n", c.index, b.firstLine, b.lastLine);
   fmt::print("  {:<46} {:>19} {:>19}  {:<7} {}\n", "check", "largest deviation", "allowed", "result", "where");
-  for (const CheckOutcome& o : c.checks) {
+  for (const niwelak::CheckOutcome& o : c.checks) {
     if (!o.applicable) {
       fmt::print("  {:<46} {:>19} {:>19}  {:<7} {}\n", o.name, "-", "-", "n/a", o.note);
     } else if (!o.ran) {
@@ -34,10 +32,10 @@ void printBlock(const BlockCheck& c, const ResultsBlock& b) {
   if (!c.spectrumBands.empty()) {
     fmt::print("  mean of periodogram / road PSD in each band, and the range that sampling allows it\n");
     fmt::print("  (a block drawn from this PSD leaves it in some band with probability at most {:g}):\n",
-               BAND_AVERAGE_RISK);
+               niwelak::BAND_AVERAGE_RISK);
     fmt::print("  {:>15} {:>6} {:>25} {:>10} {:>21}  {}\n", "K", "lines", "OMEGA [rad/m]", "mean", "allowed",
                "result");
-    for (const SpectrumBand& band : c.spectrumBands) {
+    for (const niwelak::SpectrumBand& band : c.spectrumBands) {
       fmt::print("  {:>15} {:>6} {:>25} {:>10.4f} {:>21}  {}\n", fmt::format("{} to {}", band.firstK, band.lastK),
                  band.lines, fmt::format("{:.6g} to {:.6g}", band.omegaLow, band.omegaHigh), band.meanRatio,
                  fmt::format("{:.4f} to {:.4f}", 1 - band.allowedBelow, 1 + band.allowedAbove),
@@ -48,15 +46,13 @@ void printBlock(const BlockCheck& c, const ResultsBlock& b) {
     fmt::print("  largest relative deviations of the periodogram from the road PSD:\n");
     fmt::print("  {:>6} {:>14} {:>14} {:>14} {:>12} {:>12}\n", "K", "OMEGA [rad/m]", "periodogram", "road PSD",
                "deviation", "allowed");
-    for (const SpectrumLine& l : c.largestSpectrumDeviations) {
+    for (const niwelak::SpectrumLine& l : c.largestSpectrumDeviations) {
       fmt::print("  {:>6} {:>14.6g} {:>14.6e} {:>14.6e} {:>12.3e} {:>12.3e}\n", l.K, l.omega, l.periodogram, l.model,
                  l.relative, l.bound);
     }
   }
   // The level as `info` shows it, from the same estimate.
-  std::string why;
-  const auto psd = blockPsd(b, c.amplitudes, why);
-  fmt::print("{}", psd ? describeLevel(*psd) : "  ISO 8608     not fitted: " + why + "\n");
+  fmt::print("{}", niwelak::describeLevel(b, c.amplitudes));
   fmt::print("  verdict: {}\n\n", c.holds() ? "every check holds within the printed precision"
                                             : "a check does not hold");
 }
@@ -68,7 +64,7 @@ int runCheck(const std::string& path) {
   if (!file) return EXIT_BAD_INPUT;
   bool holds = true;
   for (std::size_t i = 0; i < file->blocks.size(); ++i) {
-    const BlockCheck c = checkBlock(file->blocks[i], static_cast<int>(i + 1));
+    const niwelak::BlockCheck c = niwelak::checkBlock(file->blocks[i], static_cast<int>(i + 1));
     printBlock(c, file->blocks[i]);
     holds = holds && c.holds();
   }

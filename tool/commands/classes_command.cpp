@@ -2,10 +2,10 @@
 // nobody has to run the interactive program to learn what a code means.
 #include <CLI/CLI.hpp>
 
-#include <cmath>
 #include <memory>
 
-#include "tool/analysis/road_class_table.h"
+#include "niwelak/error.h"
+#include "niwelak/road_class.h"
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
 #include "tool/commands/tool_messages.h"
@@ -16,7 +16,7 @@ namespace {
 struct Options {
   double step = 0.1;
   std::string band = DEFAULT_BAND;
-  double tyre = TYPICAL_TYRE_HALF_LENGTH;
+  double tyre = niwelak::TYPICAL_TYRE_HALF_LENGTH;
   std::string format = "text";
   std::string output;
 };
@@ -27,29 +27,19 @@ int refuse(const std::string& message) {
 }
 
 int runClasses(const Options& o) {
-  generate::DeviationBand band;
+  niwelak::DeviationBand band;
   if (!parseBand(o.band, band.waveLow, band.waveHigh)) {
     return refuse(fmt::format("--band takes two wavelengths WL,WU in metres, not '{}'", o.band));
   }
-  if (!std::isfinite(band.waveLow) || !std::isfinite(band.waveHigh) || !(band.waveLow > 0.0) ||
-      !(band.waveHigh > band.waveLow)) {
-    return refuse(fmt::format("the band needs 0 < WL < WU, not WL = {:g}, WU = {:g}", band.waveLow, band.waveHigh));
-  }
-  if (!std::isfinite(o.step) || !(o.step > 0.0)) {
-    return refuse(fmt::format("the step must be a positive number of metres, not {:g}", o.step));
-  }
-  if (!(2.0 * o.step < band.waveHigh)) {
-    return refuse(fmt::format("a road of step {:g} m holds no wave of the band: the shortest it holds is {:g} m, "
-                              "longer than WU = {:g} m",
-                              o.step, 2.0 * o.step, band.waveHigh));
-  }
-  if (!std::isfinite(o.tyre) || o.tyre < 0.0) {
-    return refuse(fmt::format("the tyre half-length SLA must be zero or positive, not {:g}", o.tyre));
-  }
   band.step = o.step;
   band.tyreHalfLength = o.tyre;
-  const std::vector<RoadClassRow> rows = roadClassTable(band);
-  return writeOutput(o.output, o.format == "csv" ? roadClassCsv(rows) : roadClassText(rows, band));
+  std::vector<niwelak::RoadClassRow> rows;
+  try {
+    rows = niwelak::roadClassTable(band);  // refuses a band, step or filter no road has
+  } catch (const niwelak::Error& e) {
+    return refuse(e.what());
+  }
+  return writeOutput(o.output, o.format == "csv" ? niwelak::roadClassCsv(rows) : niwelak::roadClassText(rows, band));
 }
 
 }  // namespace

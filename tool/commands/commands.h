@@ -1,5 +1,7 @@
 #pragma once
-// The subcommands of niwelak-tool.  Each returns the process exit code:
+// The subcommands of niwelak-tool.  What they compute and write comes from
+// the library's public API (include/niwelak/); they add the command line,
+// the messages and the exit codes.  Each returns the process exit code:
 // 0 success, 1 a check that does not hold, 2 a file that cannot be read or
 // written, or an argument that does not fit it.
 //
@@ -29,7 +31,7 @@
 #include <optional>
 #include <string>
 
-#include "tool/results_reader/results_reader.h"
+#include "niwelak/results.h"
 
 namespace CLI {
 class App;
@@ -48,10 +50,10 @@ inline constexpr const char* OUTPUT_PATH_RULES =
 
 // Reads `path`; on failure writes "niwelak-tool SUBCOMMAND: PATH:LINE:
 // message" to standard error and returns nothing.
-std::optional<ResultsFile> loadResults(const std::string& path);
+std::optional<niwelak::ResultsFile> loadResults(const std::string& path);
 
 // The block numbered `block` (1-based), or nothing after a message.
-const ResultsBlock* selectBlock(const ResultsFile& file, int block, const std::string& path);
+const niwelak::ResultsBlock* selectBlock(const niwelak::ResultsFile& file, int block, const std::string& path);
 
 // Writes `text` to `output` as OutputFile opens it (standard output when it
 // is empty or "-"; a regular file is replaced only when the text is

@@ -1,5 +1,5 @@
 // `niwelak-tool excite`: the heights and their velocities at the wheels of
-// a vehicle driving over a road at a constant speed (wheel_excitation.h).
+// a vehicle driving over a road at a constant speed (niwelak/excitation.h).
 #include <CLI/CLI.hpp>
 #include <fmt/core.h>
 
@@ -9,13 +9,12 @@
 #include <optional>
 #include <vector>
 
-#include "tool/analysis/wheel_excitation.h"
+#include "niwelak/error.h"
+#include "niwelak/excitation.h"
+#include "niwelak/files.h"
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
 #include "tool/commands/tool_messages.h"
-#include "tool/generate/lead_in.h"
-#include "tool/generate/output_file.h"
-#include "tool/inputs/road_input.h"
 
 namespace niwelak::tool {
 namespace {
@@ -38,13 +37,13 @@ void note(const std::string& message) { printMessage("note: " + message); }
 
 struct Track {
   std::string label;
-  const RoadProfile* profile = nullptr;
+  const niwelak::RoadProfile* profile = nullptr;
 };
 
 // The road's tracks: the blocks listed (each block holds one track), or
 // the tracks of one realization of a CSV.
-std::string selectTracks(const RoadInput& in, const ExciteOptions& o, std::vector<Track>& out) {
-  if (in.kind == RoadInput::Kind::Results) {
+std::string selectTracks(const niwelak::RoadFile& in, const ExciteOptions& o, std::vector<Track>& out) {
+  if (in.kind == niwelak::RoadFile::Kind::Results) {
     if (o.realization) return "--realization chooses among the realizations of a CSV; choose blocks with --block";
     const std::vector<int> blocks = o.blocks.empty() ? std::vector<int>{1} : o.blocks;
     const int count = static_cast<int>(in.results.blocks.size());
@@ -54,7 +53,7 @@ std::string selectTracks(const RoadInput& in, const ExciteOptions& o, std::vecto
         return fmt::format("{} holds {} block{}; there is no block {}", o.path, count, count == 1 ? "" : "s", b);
       }
       const auto found = std::find_if(in.profiles.begin(), in.profiles.end(),
-                                      [b](const RoadProfile& p) { return p.block == b; });
+                                      [b](const niwelak::RoadProfile& p) { return p.block == b; });
       if (found == in.profiles.end()) {
         const std::string label = "block " + std::to_string(b) + ":";
         for (const std::string& u : in.unusable) {
@@ -75,7 +74,7 @@ std::string selectTracks(const RoadInput& in, const ExciteOptions& o, std::vecto
     return fmt::format("{} holds one realization (it has no realization column); there is no realization {}", o.path,
                        *o.realization);
   }
-  for (const RoadProfile& p : in.profiles) {
+  for (const niwelak::RoadProfile& p : in.profiles) {
     if (p.realization == realization) out.push_back({std::to_string(p.track), &p});
   }
   if (out.empty()) return fmt::format("{} holds no realization {}", o.path, realization);
@@ -115,18 +114,20 @@ std::string wheelTracks(std::vector<Track>& tracks, double width, double spacing
 }
 
 int runExcite(const ExciteOptions& o) {
-  const RoadInput in = readRoadInput(o.path);
-  if (in.error) {
-    printMessage(*in.error);
+  niwelak::RoadFile in;
+  try {
+    in = niwelak::readRoads(o.path);
+  } catch (const niwelak::Error& e) {
+    printMessage(e.what());
     return EXIT_BAD_INPUT;
   }
   std::vector<Track> tracks;
   if (std::string why = selectTracks(in, o, tracks); !why.empty()) return refuse(why);
-  const bool blocks = in.kind == RoadInput::Kind::Results;
+  const bool blocks = in.kind == niwelak::RoadFile::Kind::Results;
 
-  const RoadProfile& first = *tracks.front().profile;
+  const niwelak::RoadProfile& first = *tracks.front().profile;
   for (const Track& t : tracks) {
-    const RoadProfile& p = *t.profile;
+    const niwelak::RoadProfile& p = *t.profile;
     if (p.step != first.step || p.x0 != first.x0 || p.heights.size() != first.heights.size() ||
         p.leadIn.size() != first.leadIn.size()) {
       return refuse(fmt::format("{} and {} are not tracks of one road: they differ in step, start or length", first.name,
@@ -139,7 +140,7 @@ int runExcite(const ExciteOptions& o) {
     if (o.trackSpacing) {
       spacing = *o.trackSpacing;
     } else if (blocks) {
-      const ResultsBlock& b = *in.blockOf(first);
+      const niwelak::ResultsBlock& b = *in.blockOf(first);
       if (!b.DEY.known()) return refuse("--track-width needs the tracks' spacing: give --track-spacing");
       spacing = b.DEY.value;
     } else if (tracks.size() > 1) {
@@ -171,56 +172,38 @@ int runExcite(const ExciteOptions& o) {
   } else if (o.periodic) {
     return refuse("--periodic applies to CSV input: the blocks of a results file are periodic");
   }
-
-  if (!std::isfinite(o.leadIn) || o.leadIn < 0.0) {
-    return refuse(fmt::format("the lead-in must be zero or a positive number of metres, not {:g}", o.leadIn));
-  }
-  LeadInShape leadIn{o.leadIn, o.blend.value_or(generate::DEFAULT_BLEND_FRACTION * o.leadIn)};
   if (o.blend && !(o.leadIn > 0.0)) return refuse("--blend needs a lead-in to blend in: give --lead-in as well");
 
-  std::vector<WheelTrack> wheels;
-  double shortestWave = 2.0 * first.step;
+  std::vector<niwelak::ExcitationTrack> wheels;
   for (const Track& t : tracks) {
-    const RoadProfile& p = *t.profile;
-    std::optional<PiecewiseCubic> curve;
-    std::string why;
-    try {
-      if (blocks) {
-        const ResultsBlock& b = *in.blockOf(p);
-        curve = blockSpline(b, why);
-        if (b.statistical && b.statistical->WL.known()) {
-          shortestWave = std::min(shortestWave, std::max(b.statistical->WL.value, 2.0 * p.step));
-        }
-      } else if (periodic) {
-        curve = periodicSpline(p.x0, p.step, p.heights);
-      } else {
-        std::vector<double> all = p.leadIn;
-        all.insert(all.end(), p.heights.begin(), p.heights.end());
-        curve = notAKnotSpline(p.x0 - static_cast<double>(p.leadIn.size()) * p.step, p.step, all);
-      }
-    } catch (const std::invalid_argument& e) {
-      why = e.what();
-    }
-    if (!curve) return refuse(fmt::format("{}: {}", p.name, why));
-    auto path = RoadPath::make(std::move(*curve), leadIn, why);
-    if (!path) return refuse(why);
-    wheels.push_back({t.label, std::move(*path)});
+    const niwelak::RoadProfile& p = *t.profile;
+    niwelak::ExcitationTrack w;
+    w.label = t.label;
+    w.name = p.name;
+    w.block = blocks ? in.blockOf(p) : nullptr;
+    w.heights = p.heights;
+    w.leadIn = p.leadIn;
+    w.x0 = p.x0;
+    w.step = p.step;
+    w.periodic = periodic;
+    wheels.push_back(w);
   }
-  // Blocks without a band resolve what their step allows.
-  if (blocks && shortestWave > 2.0 * first.step) shortestWave = 2.0 * first.step;
-
-  ExcitationSettings settings;
+  niwelak::ExcitationSettings settings;
   settings.speed = *o.speed;
+  settings.rate = o.rate;
   settings.wheelbase = o.wheelbase;
-  const bool defaultRate = !o.rate;
-  settings.rate = o.rate ? *o.rate : defaultExcitationRate(*o.speed, shortestWave);
-  std::string why;
-  const auto excitation = Excitation::make(std::move(wheels), settings, why);
-  if (!excitation) return refuse(why);
+  settings.leadIn = o.leadIn;
+  settings.blend = o.blend;
+  std::optional<niwelak::Excitation> excitation;
+  try {
+    excitation.emplace(wheels, settings);
+  } catch (const niwelak::Error& e) {
+    return refuse(e.what());
+  }
 
-  if (defaultRate) {
-    note(fmt::format("rate {:g} Hz: four samples per period of the shortest wave, {:g} m, at {:g} m/s", settings.rate,
-                     shortestWave, *o.speed));
+  if (!o.rate) {
+    note(fmt::format("rate {:g} Hz: four samples per period of the shortest wave, {:g} m, at {:g} m/s",
+                     excitation->rate(), 2.0 * first.step, *o.speed));
   }
   note("between its points the profile is " + interpolant);
   if (excitation->hasRear()) {
@@ -228,21 +211,15 @@ int runExcite(const ExciteOptions& o) {
     note(fmt::format("the rear wheels follow {:g} s behind the front ones: {:g} samples{}", *o.wheelbase / *o.speed, q,
                      q == std::round(q) ? "" : ", not a whole number; they are interpolated at their own places"));
   }
-  if (leadIn.length > 0.0 || !first.leadIn.empty()) {
+  if (o.leadIn > 0.0 || !first.leadIn.empty()) {
     note(fmt::format("the front wheels reach the road's first point, x = {:g} m, at t = {:g} s", first.x0,
-                     (leadIn.length + static_cast<double>(first.leadIn.size()) * first.step) / *o.speed));
+                     excitation->roadStartTime()));
   }
 
-  generate::OutputFile file(o.output);
-  if (file.stream() == nullptr) {
-    printMessage(file.error());
-    return EXIT_BAD_INPUT;
-  }
-  std::string failure = excitation->write(file.stream());
-  if (failure.empty()) failure = file.commit();
-  if (!failure.empty()) {
-    printMessage("{}; {}", failure, file.unfinishedNote());
-    return EXIT_BAD_INPUT;
+  try {
+    excitation->writeCsv(o.output);
+  } catch (const niwelak::Error& e) {
+    return refuse(e.what());
   }
   return EXIT_OK;
 }

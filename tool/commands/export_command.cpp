@@ -4,7 +4,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "tool/analysis/profile_export.h"
+#include "niwelak/error.h"
+#include "niwelak/files.h"
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
 #include "tool/commands/tool_messages.h"
@@ -15,20 +16,21 @@ int runExport(const std::string& path, int block, const std::string& format, boo
               const std::string& output) {
   const auto file = loadResults(path);
   if (!file) return EXIT_BAD_INPUT;
-  const ResultsBlock* b = selectBlock(*file, block, path);
+  const niwelak::ResultsBlock* b = selectBlock(*file, block, path);
   if (!b) return EXIT_BAD_INPUT;
   std::string text;
   try {
     text = format == "crg"
-               ? profileCrg(*b, block, doublePrecision, std::filesystem::path(path).filename().string())
-               : profileCsv(*b);
-  } catch (const std::invalid_argument& e) {
+               ? niwelak::blockCrg(*b, block, doublePrecision, std::filesystem::path(path).filename().string())
+               : niwelak::blockCsv(*b);
+  } catch (const niwelak::Error& e) {
     printMessage("{}: block {}: {}", path, block, e.what());
     return EXIT_BAD_INPUT;
   }
-  for (const UnreadableField& u : file->unreadable) {
+  for (const niwelak::UnreadableField& u : file->unreadable) {
     if (u.line >= b->firstLine && u.line <= b->lastLine && u.name.rfind("X(", 0) == 0) {
-      printMessage("{}:{}: {} is {}; written as a missing value", path, u.line, u.name, describeState(u.state));
+      printMessage("{}:{}: {} is {}; written as a missing value", path, u.line, u.name,
+                   niwelak::describeState(u.state));
     }
   }
   return writeOutput(output, text);

@@ -2,63 +2,30 @@
 
 #include <CLI/CLI.hpp>
 
-#include <fmt/core.h>
-
-#include <cmath>
 #include <string>
 
+#include "niwelak/error.h"
+#include "niwelak/road.h"
+#include "niwelak/road_class.h"
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
-#include "tool/generate/generation_plan.h"
-#include "tool/generate/road_class_selection.h"
 
 namespace niwelak::tool {
 namespace {
 
-// Fills `out` from whichever of the ways of naming a road was used, or
-// says why that is not possible.
-std::string selectRoadClass(const GenerateArguments& a, generate::RoadClass& out) {
-  const bool coefficients = a.we || a.gwm0 || a.level;
-  if (a.code && a.letter) return "--class and --iso8608 both name the road class: give one of them";
-  if ((a.code || a.letter) && coefficients) {
-    return fmt::format("{} names the road class with its own WE and level: give --we, --gwm0 or --level only "
-                       "without it",
-                       a.code ? "--class" : "--iso8608");
-  }
-  if (a.gwm0 && a.level) {
-    return "--gwm0 and --level both give the level (per angular frequency at 1 rad/m, and per spatial frequency "
-           "at 0.1 cycles/m): give one of them";
-  }
-  if (a.code) {
-    const auto selected = generate::catalogueClass(*a.code);
-    if (!selected) {
-      return fmt::format("there is no road class code {}: the first catalogue has codes 1 to 19, the ISO catalogue "
-                         "31 to 36 (niwelak-tool classes lists them)",
-                         *a.code);
-    }
-    out = *selected;
-  } else if (a.letter) {
-    const auto selected = a.letter->size() == 1 ? generate::iso8608Class((*a.letter)[0]) : std::nullopt;
-    if (!selected) return fmt::format("--iso8608 takes one letter, A to H, not '{}'", *a.letter);
-    out = *selected;
-  } else if (a.level) {
-    if (!std::isfinite(*a.level) || *a.level <= 0.0) {
-      return fmt::format("--level must be a positive number of m^3, not {}", *a.level);
-    }
-    // ISO 8608 draws its classes with waviness 2.
-    const double we = a.we ? *a.we : 2.0;
-    if (!std::isfinite(we)) return fmt::format("WE must be a finite number, not {}", we);
-    out = generate::explicitClass(we, generate::gwm0FromLevel(*a.level, we));
-  } else if (a.gwm0 && !a.we) {
-    return "--gwm0 needs --we (--waviness) as well: the level at 1 rad/m and the slope make the PSD";
-  } else if (a.we && !a.gwm0) {
-    return "--we needs a level as well: --gwm0 (per angular frequency at 1 rad/m) or --level (Gd(n0) at 0.1 "
-           "cycles/m)";
-  } else if (a.we && a.gwm0) {
-    out = generate::explicitClass(*a.we, *a.gwm0);
-  } else {
-    return "name the road class: --class CODE, --iso8608 LETTER, --level GD (with --we WE, or waviness 2), or --we "
-           "WE with --gwm0 GWM0; niwelak-tool classes lists the codes and classes";
+// The road class from whichever of the ways of naming it was used, by the
+// library's rules, in the words of the options; or why there is none.
+std::string selectRoadClass(const GenerateArguments& a, niwelak::RoadClass& out) {
+  niwelak::RoadClassChoice choice;
+  choice.code = a.code;
+  choice.letter = a.letter;
+  choice.we = a.we;
+  choice.gwm0 = a.gwm0;
+  choice.level = a.level;
+  try {
+    out = niwelak::chooseRoadClass(choice);  // named as the tool's options
+  } catch (const niwelak::Error& e) {
+    return e.what();
   }
   return {};
 }
@@ -120,7 +87,7 @@ CLI::App* addGenerateCommand(CLI::App& app, GenerateArguments& a) {
   return g;
 }
 
-std::string toGenerateOptions(const GenerateArguments& a, generate::GenerateOptions& o) {
+std::string toGenerateOptions(const GenerateArguments& a, niwelak::GenerateOptions& o) {
   if (std::string why = selectRoadClass(a, o.roadClass); !why.empty()) return why;
   if (!parseBand(a.band, o.waveLow, o.waveHigh)) {
     return "--band takes two wavelengths WL,WU in metres, not '" + a.band + "'";

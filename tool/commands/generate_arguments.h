@@ -10,7 +10,7 @@ namespace CLI {
 class App;
 }
 
-namespace niwelak::generate {
+namespace niwelak {
 struct GenerateOptions;
 }
 
@@ -46,6 +46,6 @@ CLI::App* addGenerateCommand(CLI::App& app, GenerateArguments& arguments);
 // Fills the generator's options from the arguments as typed, all but the
 // seed, which is the caller's to draw when none was given.  Returns why the
 // arguments make no request, in the words the user is shown, or nothing.
-std::string toGenerateOptions(const GenerateArguments& arguments, generate::GenerateOptions& options);
+std::string toGenerateOptions(const GenerateArguments& arguments, niwelak::GenerateOptions& options);
 
 }  // namespace niwelak::tool

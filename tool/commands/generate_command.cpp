@@ -3,18 +3,17 @@
 
 #include <memory>
 
+#include "niwelak/error.h"
+#include "niwelak/files.h"
+#include "niwelak/generate.h"
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
 #include "tool/commands/generate_arguments.h"
 #include "tool/commands/progress_meter.h"
 #include "tool/commands/tool_messages.h"
-#include "tool/generate/road_generator.h"
 
 namespace niwelak::tool {
 namespace {
-
-using generate::GenerateOptions;
-using generate::GenerateOutcome;
 
 int refuse(const std::string& message) {
   printMessage(message);
@@ -24,43 +23,40 @@ int refuse(const std::string& message) {
 }  // namespace
 
 int runGenerate(const GenerateArguments& a) {
-  GenerateOptions o;
+  niwelak::GenerateOptions o;
   if (std::string why = toGenerateOptions(a, o); !why.empty()) return refuse(why);
-  const auto format = generate::parseOutputFormat(a.format, a.doublePrecision);
+  const auto format = niwelak::parseOutputFormat(a.format, a.doublePrecision);
   if (!format) {
     return refuse(a.doublePrecision ? fmt::format("--double applies to --format crg, not to {}", a.format)
                                     : fmt::format("unknown format '{}'", a.format));
   }
 
-  o.seed = a.seed ? *a.seed : generate::drawSeed();
+  o.seed = a.seed ? *a.seed : niwelak::randomSeed();
 
   // Planned here as well as in the run, so that the adjustments are told
   // before a long run rather than after it.
-  const generate::PlanOutcome planned = generate::planGeneration(o);
-  if (!planned.plan) return refuse(planned.error);
-  if (std::string why = generate::formatRestrictions(*format, *planned.plan); !why.empty()) return refuse(why);
+  niwelak::RoadPlan plan;
+  try {
+    plan = niwelak::planRoad(o);
+    niwelak::checkFormat(o, *format);
+  } catch (const niwelak::Error& e) {
+    return refuse(e.what());
+  }
   // Every run must be repeatable, so a drawn seed is told before the work
   // starts: it is known even if the run is interrupted.
   if (!a.seed) {
     printMessage("seed {} (drawn; give --seed {} to repeat this run)", o.seed, o.seed);
   }
-  for (const std::string& note : planned.plan->notes) printMessage("note: {}", note);
+  for (const std::string& note : plan.notes) printMessage("note: {}", note);
 
-  GenerateOutcome outcome;
-  {
+  try {
     ProgressMeter meter(stderr, "generating");
-    const auto progress = [&meter](std::uint64_t done, std::uint64_t total) { meter.update(done, total); };
-    outcome = generate::generateRoads(o, *format, a.output, progress);
+    niwelak::generateFile(o, *format, a.output,
+                          [&meter](std::uint64_t done, std::uint64_t total) { meter.update(done, total); });
+  } catch (const niwelak::Error& e) {
+    return refuse(e.what());
   }
-  switch (outcome.status) {
-    case GenerateOutcome::Status::Done:
-      return EXIT_OK;
-    case GenerateOutcome::Status::InvalidOptions:
-      return refuse(outcome.message);
-    case GenerateOutcome::Status::Failed:
-      return refuse(outcome.message);
-  }
-  return EXIT_BAD_INPUT;
+  return EXIT_OK;
 }
 
 Subcommand addGenerateSubcommand(CLI::App& app) {

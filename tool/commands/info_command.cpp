@@ -3,44 +3,46 @@
 
 #include <memory>
 
-#include "tool/analysis/block_summary.h"
-#include "tool/analysis/track_summary.h"
+#include "niwelak/error.h"
+#include "niwelak/files.h"
+#include "niwelak/reports.h"
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
 #include "tool/commands/tool_messages.h"
-#include "tool/inputs/road_input.h"
 
 namespace niwelak::tool {
 
 // The number by which `iri` and `psd --track` name a profile of the
 // tool's CSV: its height column, counted on through the realizations.
-std::string trackTitle(const RoadProfile& p, std::size_t index) {
+std::string trackTitle(const niwelak::RoadProfile& p, std::size_t index) {
   return fmt::format("Track {} ({})", index + 1, p.name);
 }
 
 int runInfo(const std::string& path) {
-  const RoadInput in = readRoadInput(path);
-  if (in.error) {
-    printMessage(*in.error);
+  niwelak::RoadFile in;
+  try {
+    in = niwelak::readRoads(path);
+  } catch (const niwelak::Error& e) {
+    printMessage(e.what());
     return EXIT_BAD_INPUT;
   }
-  if (in.kind == RoadInput::Kind::Csv) {
+  if (in.kind == niwelak::RoadFile::Kind::Csv) {
     fmt::print("{}: {} track{}\n", path, in.profiles.size(), in.profiles.size() == 1 ? "" : "s");
     for (std::size_t i = 0; i < in.profiles.size(); ++i) {
-      const RoadProfile& p = in.profiles[i];
-      fmt::print("\n{}", describeTrack(trackTitle(p, i), p.x0, p.step, p.heights));
+      const niwelak::RoadProfile& p = in.profiles[i];
+      fmt::print("\n{}", niwelak::describeTrack(trackTitle(p, i), p.x0, p.step, p.heights));
     }
     return EXIT_OK;
   }
-  const ResultsFile& file = in.results;
+  const niwelak::ResultsFile& file = in.results;
   fmt::print("{}: {} block{}\n", path, file.blocks.size(), file.blocks.size() == 1 ? "" : "s");
   for (std::size_t i = 0; i < file.blocks.size(); ++i) {
-    fmt::print("\n{}", describeBlock(file.blocks[i], static_cast<int>(i + 1)));
+    fmt::print("\n{}", niwelak::describeBlock(file.blocks[i], static_cast<int>(i + 1)));
   }
   if (!file.unreadable.empty()) {
     fmt::print("\nFields without a number:\n");
-    for (const UnreadableField& u : file.unreadable) {
-      fmt::print("  line {}, column {}: {} is {}\n", u.line, u.column, u.name, describeState(u.state));
+    for (const niwelak::UnreadableField& u : file.unreadable) {
+      fmt::print("  line {}, column {}: {} is {}\n", u.line, u.column, u.name, niwelak::describeState(u.state));
     }
   }
   return EXIT_OK;

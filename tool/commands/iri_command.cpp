@@ -5,18 +5,21 @@
 #include <optional>
 #include <set>
 
-#include "tool/analysis/iri.h"
+#include "niwelak/error.h"
+#include "niwelak/files.h"
+#include "niwelak/iri.h"
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
 #include "tool/commands/tool_messages.h"
-#include "tool/inputs/road_input.h"
 
 namespace niwelak::tool {
 
 int runIri(const std::string& path, double segment, const std::string& output) {
-  const RoadInput in = readRoadInput(path);
-  if (in.error) {
-    printMessage("{}", *in.error);
+  niwelak::RoadFile in;
+  try {
+    in = niwelak::readRoads(path);
+  } catch (const niwelak::Error& e) {
+    printMessage(e.what());
     return EXIT_BAD_INPUT;
   }
   bool leftOut = false;
@@ -27,14 +30,15 @@ int runIri(const std::string& path, double segment, const std::string& output) {
   std::string segments, wholes;
   std::set<double> unsmoothedSteps;  // each said once
   for (std::size_t i = 0; i < in.profiles.size(); ++i) {
-    const RoadProfile& p = in.profiles[i];
+    const niwelak::RoadProfile& p = in.profiles[i];
     // A block by its number; a CSV track by its height column, counted on
     // through the realizations.
     const int track = p.block > 0 ? p.block : static_cast<int>(i + 1);
-    std::string why;
-    const auto r = roughnessIndex(p.heights, p.step, p.x0, segment, why);
-    if (!r) {
-      printMessage("{}: {}: {}; it is left out", path, p.name, why);
+    std::optional<niwelak::IriResult> r;
+    try {
+      r = niwelak::iri(p.heights, p.step, p.x0, segment);
+    } catch (const niwelak::Error& e) {
+      printMessage("{}: {}: {}; it is left out", path, p.name, e.what());
       leftOut = true;
       continue;
     }
@@ -44,10 +48,10 @@ int runIri(const std::string& path, double segment, const std::string& output) {
                  "the slopes between neighbouring points are taken as they are",
                  path, p.step);
     }
-    const auto row = [&](const IriSection& s) {
+    const auto row = [&](const niwelak::IriSection& s) {
       return fmt::format("{},{:.12g},{:.12g},{:.6g}\n", track, s.from, s.to, s.iri);
     };
-    for (const IriSection& s : r->segments) segments += row(s);
+    for (const niwelak::IriSection& s : r->segments) segments += row(s);
     wholes += row(r->whole);
   }
   if (segments.empty() && wholes.empty()) {

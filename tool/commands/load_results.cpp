@@ -1,24 +1,21 @@
 #include <fmt/core.h>
 
+#include "niwelak/error.h"
 #include "tool/commands/commands.h"
 #include "tool/commands/tool_messages.h"
 
 namespace niwelak::tool {
 
-std::optional<ResultsFile> loadResults(const std::string& path) {
-  ResultsFile file = readResultsFileAt(path);
-  if (file.error) {
-    if (file.error->line == 0) {
-      printMessage("{}: {}", path, file.error->message);
-    } else {
-      printMessage("{}:{}: {}", path, file.error->line, file.error->message);
-    }
+std::optional<niwelak::ResultsFile> loadResults(const std::string& path) {
+  try {
+    return niwelak::readResults(path);
+  } catch (const niwelak::Error& e) {
+    printMessage(e.what());
     return std::nullopt;
   }
-  return file;
 }
 
-const ResultsBlock* selectBlock(const ResultsFile& file, int block, const std::string& path) {
+const niwelak::ResultsBlock* selectBlock(const niwelak::ResultsFile& file, int block, const std::string& path) {
   if (block < 1 || block > static_cast<int>(file.blocks.size())) {
     printMessage("{} holds {} block{}; there is no block {}", path, file.blocks.size(),
                  file.blocks.size() == 1 ? "" : "s", block);

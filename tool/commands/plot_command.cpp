@@ -4,7 +4,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "tool/analysis/svg_plot.h"
+#include "niwelak/error.h"
+#include "niwelak/reports.h"
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
 #include "tool/commands/tool_messages.h"
@@ -14,12 +15,12 @@ namespace niwelak::tool {
 int runPlot(const std::string& path, int block, const std::string& output) {
   const auto file = loadResults(path);
   if (!file) return EXIT_BAD_INPUT;
-  const ResultsBlock* b = selectBlock(*file, block, path);
+  const niwelak::ResultsBlock* b = selectBlock(*file, block, path);
   if (!b) return EXIT_BAD_INPUT;
   std::string svg;
   try {
-    svg = profilePlotSvg(*b, block, std::filesystem::path(path).filename().string());
-  } catch (const std::invalid_argument& e) {
+    svg = niwelak::plotSvg(*b, block, std::filesystem::path(path).filename().string());
+  } catch (const niwelak::Error& e) {
     printMessage("{}: block {}: {}", path, block, e.what());
     return EXIT_BAD_INPUT;
   }

@@ -1,17 +1,16 @@
 #include <CLI/CLI.hpp>
 #include <fmt/core.h>
 
-#include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 
-#include "tool/analysis/block_psd.h"
-#include "tool/analysis/psd_table.h"
-#include "tool/analysis/welch_psd.h"
+#include "niwelak/error.h"
+#include "niwelak/files.h"
+#include "niwelak/psd.h"
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
 #include "tool/commands/tool_messages.h"
-#include "tool/inputs/road_input.h"
 
 namespace niwelak::tool {
 namespace {
@@ -26,15 +25,17 @@ struct PsdArguments {
 }  // namespace
 
 int runPsd(const PsdArguments& a) {
-  const RoadInput in = readRoadInput(a.path);
-  if (in.error) {
-    printMessage("{}", *in.error);
+  niwelak::RoadFile in;
+  try {
+    in = niwelak::readRoads(a.path);
+  } catch (const niwelak::Error& e) {
+    printMessage(e.what());
     return EXIT_BAD_INPUT;
   }
   // The profile: a block of a results file, a track of a CSV.
-  const RoadProfile* profile = nullptr;
-  const ResultsBlock* block = nullptr;
-  if (in.kind == RoadInput::Kind::Results) {
+  const niwelak::RoadProfile* profile = nullptr;
+  const niwelak::ResultsBlock* block = nullptr;
+  if (in.kind == niwelak::RoadFile::Kind::Results) {
     if (a.trackGiven) {
       printMessage("{} is a results file, whose blocks hold one track each: choose one with --block",
                  a.path);
@@ -42,7 +43,7 @@ int runPsd(const PsdArguments& a) {
     }
     block = selectBlock(in.results, a.block, a.path);
     if (!block) return EXIT_BAD_INPUT;
-    for (const RoadProfile& p : in.profiles) {
+    for (const niwelak::RoadProfile& p : in.profiles) {
       if (p.block == a.block) profile = &p;
     }
     if (!profile) {
@@ -65,61 +66,42 @@ int runPsd(const PsdArguments& a) {
   }
   const std::string label = a.path + ": " + profile->name;
 
-  PsdTable table;
-  std::string why;
+  niwelak::PsdOptions options;
   if (a.method == "welch") {
-    WelchOptions options;
-    if (a.windowLength) {
-      const double points = 2 * std::round(*a.windowLength / (2 * profile->step));
-      const double length = static_cast<double>(profile->heights.size()) * profile->step;
-      if (!(points <= static_cast<double>(profile->heights.size()))) {
-        printMessage("{}: a window of {:g} m does not fit the profile, {:g} m long", label,
-                   *a.windowLength, length);
-        return EXIT_BAD_INPUT;
-      }
-      options.segmentPoints = static_cast<std::size_t>(points);
-    }
-    const auto welch = welchPsd(profile->heights, profile->step, options, why);
-    if (!welch) {
-      printMessage("{}: {}", label, why);
-      return EXIT_BAD_INPUT;
-    }
-    printMessage("note: {}: {} segments of {} points ({:g} m), {:.4g} degrees of freedom a line",
-               label, welch->segments, welch->segmentPoints, static_cast<double>(welch->segmentPoints) * profile->step,
-               welch->dof);
-    if (block) {
-      const auto lines = blockPsd(*block, why);
-      if (lines && !lines->model.randomAmplitudes) {
-        printMessage(
-                   "note: {}: its lines have the fixed amplitudes of the program's road PSD; Welch's "
-                   "interval, made for random roads, does not describe the error of its estimate",
-                   label);
-      }
-    }
-    table = welch->table;
-  } else {
-    if (a.windowLength) {
-      printMessage("--window-length applies to --method welch only");
-      return EXIT_BAD_INPUT;
-    }
-    const auto psd = block ? blockPsd(*block, why) : profilePsd(profile->heights, profile->step, why);
-    if (!psd) {
-      printMessage("{}: {}", label, why);
-      return EXIT_BAD_INPUT;
-    }
-    if (!psd->model.randomAmplitudes) {
-      printMessage(
-                 "note: {}: its lines have the fixed amplitudes of the program's road PSD, so the "
-                 "estimate has no sampling error: the bounds equal it and dof is Inf",
-                 label);
-    }
-    table = bandRows(psd->estimate, psd->model.randomAmplitudes);
-  }
-  if (table.rows.empty()) {
-    printMessage("{}: no line of its periodogram carries anything to estimate", label);
+    options.method = niwelak::PsdMethod::Welch;
+    options.windowLength = a.windowLength;
+  } else if (a.windowLength) {
+    printMessage("--window-length applies to --method welch only");
     return EXIT_BAD_INPUT;
   }
-  return writeOutput(a.output, psdCsv(table, block ? blockClassDensity(*block) : std::function<double(double)>{}));
+  niwelak::PsdEstimate estimate;
+  try {
+    // A block's lines as its class and band say; a CSV track's as its
+    // heights alone do.
+    estimate = block ? niwelak::psdEstimate(*block, options)
+                     : niwelak::psdEstimate(profile->heights, profile->step, options);
+  } catch (const niwelak::Error& e) {
+    printMessage("{}: {}", label, e.what());
+    return EXIT_BAD_INPUT;
+  }
+  if (options.method == niwelak::PsdMethod::Welch) {
+    printMessage("note: {}: {} segments of {} points ({:g} m), {:.4g} degrees of freedom a line", label,
+                 estimate.segments, estimate.segmentPoints,
+                 static_cast<double>(estimate.segmentPoints) * profile->step, estimate.dof);
+    if (!estimate.sampled) {
+      printMessage(
+                 "note: {}: its lines have the fixed amplitudes of the program's road PSD; Welch's "
+                 "interval, made for random roads, does not describe the error of its estimate",
+                 label);
+    }
+  } else if (!estimate.sampled) {
+    printMessage(
+               "note: {}: its lines have the fixed amplitudes of the program's road PSD, so the "
+               "estimate has no sampling error: the bounds equal it and dof is Inf",
+               label);
+  }
+  return writeOutput(a.output, niwelak::psdCsv(estimate, block ? niwelak::blockClassDensity(*block)
+                                                               : std::function<double(double)>{}));
 }
 
 Subcommand addPsdCommand(CLI::App& app) {

@@ -1,0 +1,174 @@
+#include "library/road_synthesis.h"
+
+#include <fftw3.h>
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "library/road_class_conversion.h"
+#include "library/road_data.h"
+#include "niwelak/error.h"
+#include "tool/generate/road_synthesizer.h"
+
+namespace niwelak {
+namespace {
+
+RoadPlan summaryOf(const generate::GenerationPlan& p) {
+  RoadPlan s;
+  s.synthesizedPoints = p.points;
+  s.roadPoints = p.roadPoints;
+  s.leadInPoints = p.leadInPoints;
+  s.blendPoints = p.blendPoints;
+  s.omegaStep = p.omegaStep;
+  s.jobs = p.jobs;
+  s.notes = p.notes;
+  return s;
+}
+
+generate::GenerationPlan planned(const GenerateOptions& options) {
+  generate::PlanOutcome outcome = generate::planGeneration(library::toInternal(options));
+  if (!outcome.plan) throw Error(Error::Kind::InvalidArgument, outcome.error);
+  return std::move(*outcome.plan);
+}
+
+// As the plan judges one realization: most of the physical memory.
+std::uint64_t memoryLimit(const GenerateOptions& options) {
+  if (options.memoryLimitBytes != 0) return options.memoryLimitBytes;
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  const std::uint64_t physical = pages > 0 && pageSize > 0
+                                     ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize)
+                                     : std::uint64_t{4} << 30;
+  return physical / 10 * 8;
+}
+
+std::string mebibytes(long double bytes) { return fmt::format("{:.10g} MiB", std::ceil(bytes / (1024.0L * 1024.0L))); }
+
+constexpr std::size_t CACHE_LINE_DOUBLES = 8;
+
+std::shared_ptr<RoadData> allocate(generate::GenerationPlan plan, const GenerateOptions& options) {
+  auto data = std::make_shared<RoadData>();
+  data->leadRoom = (plan.leadInPoints + CACHE_LINE_DOUBLES - 1) / CACHE_LINE_DOUBLES * CACHE_LINE_DOUBLES;
+  data->trackStride = data->leadRoom + generate::Realization::stride(plan.points);
+  data->realizationStride = data->trackStride * static_cast<std::size_t>(plan.tracks());
+  const std::uint64_t realizations = plan.options.realizations;
+  // In long double, so that no product of counts wraps round.
+  const long double bytes = static_cast<long double>(realizations) * static_cast<long double>(data->realizationStride) *
+                            static_cast<long double>(sizeof(double));
+  const std::uint64_t limit = memoryLimit(options);
+  if (bytes > static_cast<long double>(limit)) {
+    throw Error(Error::Kind::InvalidArgument,
+                fmt::format("{} realization{} x {} track{} x {} points need {}, more than the {} of memory available",
+                            realizations, realizations == 1 ? "" : "s", plan.tracks(), plan.tracks() == 1 ? "" : "s",
+                            plan.points, mebibytes(bytes), mebibytes(static_cast<long double>(limit))));
+  }
+  data->buffer = fftw_alloc_real(static_cast<std::size_t>(realizations) * data->realizationStride);
+  if (data->buffer == nullptr) throw std::bad_alloc();
+  data->summary = summaryOf(plan);
+  data->options = library::toPublic(plan.options);
+  data->plan = std::move(plan);
+  return data;
+}
+
+// Realization `index` into its place, and each track's lead-in before it.
+void synthesizeInPlace(const generate::RoadSynthesizer& synthesizer, const RoadData& data, std::uint64_t index) {
+  generate::Realization view = data.view(index);
+  synthesizer.synthesize(index, view);
+  if (data.plan.leadInPoints == 0) return;
+  for (int t = 0; t < view.tracks(); ++t) {
+    const std::vector<double> leadIn = data.plan.leadIn(view.track(t));
+    std::copy(leadIn.begin(), leadIn.end(), view.slot(t) - leadIn.size());
+  }
+}
+
+}  // namespace
+
+RoadData::~RoadData() {
+  if (buffer != nullptr) fftw_free(buffer);
+}
+
+RoadPlan planRoad(const GenerateOptions& options) { return summaryOf(planned(options)); }
+
+Road library::synthesizeRoad(const GenerateOptions& options, const ProgressCallback& progress) {
+  std::shared_ptr<RoadData> data = allocate(planned(options), options);
+  const generate::RoadSynthesizer synthesizer(data->plan);
+  const std::uint64_t total = data->plan.options.realizations;
+
+  // Each worker takes the next realization not yet taken and writes it in
+  // its own place, so no two touch the same heights and the order in
+  // which they finish does not matter.
+  std::atomic<std::uint64_t> next{0};
+  std::atomic<bool> stop{false};
+  std::mutex mutex;
+  std::uint64_t done = 0;
+  bool cancelled = false;
+  std::exception_ptr failure;
+  const auto work = [&] {
+    try {
+      while (!stop.load()) {
+        const std::uint64_t index = next.fetch_add(1);
+        if (index >= total) return;
+        synthesizeInPlace(synthesizer, *data, index);
+        std::lock_guard lock(mutex);
+        ++done;
+        if (progress && !stop.load() && !progress(done, total)) {
+          cancelled = true;
+          stop = true;
+        }
+      }
+    } catch (...) {
+      std::lock_guard lock(mutex);
+      if (!failure) failure = std::current_exception();
+      stop = true;
+    }
+  };
+  // The calling thread is one of the workers, so a progress callback runs
+  // on it too (where a binding can see the signals sent to its program).
+  const unsigned jobs = static_cast<unsigned>(std::min<std::uint64_t>(std::max(1u, data->plan.jobs), total));
+  {
+    std::vector<std::jthread> helpers;
+    for (unsigned j = 1; j < jobs; ++j) helpers.emplace_back(work);
+    work();
+  }  // joins
+  if (failure) std::rethrow_exception(failure);
+  if (cancelled) throw Error(Error::Kind::Cancelled, "generation stopped before it was complete");
+  return RoadAccess::make(std::move(data));
+}
+
+std::uint64_t randomSeed() { return generate::drawSeed(); }
+
+std::uint64_t Road::realizations() const { return data_->plan.options.realizations; }
+int Road::tracks() const { return data_->plan.tracks(); }
+std::size_t Road::points() const { return data_->plan.leadInPoints + data_->plan.roadPoints; }
+std::size_t Road::leadInPoints() const { return data_->plan.leadInPoints; }
+std::size_t Road::roadPoints() const { return data_->plan.roadPoints; }
+double Road::step() const { return data_->plan.options.step; }
+double Road::x(std::size_t i) const {
+  return (static_cast<double>(i) - static_cast<double>(data_->plan.leadInPoints)) * data_->plan.options.step;
+}
+double Road::lateralPosition(int track) const { return data_->plan.lateralPosition(track); }
+bool Road::periodic() const { return data_->plan.periodic(); }
+const GenerateOptions& Road::options() const { return data_->options; }
+const RoadPlan& Road::plan() const { return data_->summary; }
+std::span<const double> Road::track(std::uint64_t realization, int track) const {
+  if (realization >= realizations() || track < 0 || track >= tracks()) {
+    throw Error(Error::Kind::InvalidArgument,
+                fmt::format("there is no track {} of realization {}: the road has {} track{} of {} realization{}",
+                            track, realization, tracks(), tracks() == 1 ? "" : "s", realizations(),
+                            realizations() == 1 ? "" : "s"));
+  }
+  return {data_->first(realization, track), points()};
+}
+const double* Road::data() const { return data_->first(0, 0); }
+std::size_t Road::trackStride() const { return data_->trackStride; }
+std::size_t Road::realizationStride() const { return data_->realizationStride; }
+
+}  // namespace niwelak
