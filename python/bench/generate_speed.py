@@ -6,8 +6,16 @@ the same call: 2^20 points of two tracks of ISO 8608 class C, seed 1.
 The library's side is its Google Benchmark (library/bench/library_bench.cpp)
 run as a separate process.  The two sides take turns, a few runs each, for
 several rounds, so that a change in the machine's load falls on both alike;
-each side's figure is the median of all its runs."""
+each side's figure is the median of all its runs.
+
+glibc adapts its thresholds for giving memory back to the system to what a
+process has freed before, so two processes that make the same road can pay
+very different page faults for its buffer (a fresh benchmark process maps
+and unmaps it every time, the interpreter may keep it).  Both sides run with
+the thresholds fixed, so that they pay the same: buffers come from the heap
+and stay there."""
 import json
+import os
 import statistics
 import subprocess
 import sys
@@ -15,8 +23,8 @@ import time
 
 import niwelak
 
-ROUNDS = 7
-RUNS = 5
+ROUNDS = 30
+RUNS = 2
 OPTIONS = dict(iso8608="C", points=2**20, tracks=2, seed=1)
 
 
@@ -35,7 +43,13 @@ def library_runs(bench):
     return [b["real_time"] / 1e3 for b in json.loads(run.stdout)["benchmarks"] if b["run_type"] == "iteration"]
 
 
+ALLOCATOR = {"MALLOC_MMAP_THRESHOLD_": "33554432", "MALLOC_TRIM_THRESHOLD_": "268435456"}
+
+
 def main():
+    if any(os.environ.get(k) != v for k, v in ALLOCATOR.items()):
+        # The allocator reads them when the process starts.
+        os.execve(sys.executable, [sys.executable, *sys.argv], {**os.environ, **ALLOCATOR})
     niwelak.generate(**OPTIONS)  # the first call loads the module and numpy
     library, python = [], []
     for _ in range(ROUNDS):
