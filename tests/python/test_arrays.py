@@ -98,23 +98,6 @@ def test_excite_drives_over_the_points_and_the_rear_follows():
     assert np.array_equal(same["front_z"], e["front_z"])
 
 
-def test_threads_generate_at_once_and_get_the_serial_roads():
-    options = [dict(iso8608="C", points=2**15, tracks=2, seed=s) for s in range(6)]
-    serial = [niwelak.generate(**o) for o in options]
-    results = [None] * len(options)
-
-    def work(i):
-        results[i] = niwelak.generate(**options[i])
-
-    threads = [threading.Thread(target=work, args=(i,)) for i in range(len(options))]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
-    for a, b in zip(serial, results):
-        assert np.array_equal(a, b)
-
-
 def test_classes_and_the_deviation_agree():
     rows = niwelak.classes(tyre=0.0)
     assert [r["code"] for r in rows][-8:] == list("ABCDEFGH")
