@@ -12,9 +12,12 @@
 #include "tool/analysis/wheel_excitation.h"
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
+#include "tool/commands/invocation.h"
 #include "tool/commands/tool_messages.h"
 #include "tool/generate/lead_in.h"
 #include "tool/generate/output_file.h"
+#include "tool/generate/provenance_text.h"
+#include "tool/inputs/input_provenance.h"
 #include "tool/inputs/road_input.h"
 
 namespace niwelak::tool {
@@ -120,6 +123,7 @@ int runExcite(const ExciteOptions& o) {
     printMessage(*in.error);
     return EXIT_BAD_INPUT;
   }
+  for (const std::string& n : in.notes) note(n);
   std::vector<Track> tracks;
   if (std::string why = selectTracks(in, o, tracks); !why.empty()) return refuse(why);
   const bool blocks = in.kind == RoadInput::Kind::Results;
@@ -142,8 +146,10 @@ int runExcite(const ExciteOptions& o) {
       const ResultsBlock& b = *in.blockOf(first);
       if (!b.DEY.known()) return refuse("--track-width needs the tracks' spacing: give --track-spacing");
       spacing = b.DEY.value;
+    } else if (const auto recorded = generate::numberFact(in.provenance, "track_spacing_m"); recorded && tracks.size() > 1) {
+      spacing = *recorded;
     } else if (tracks.size() > 1) {
-      return refuse("--track-width needs the tracks' spacing, which a CSV does not record: give --track-spacing");
+      return refuse("--track-width needs the tracks' spacing, which this CSV does not record: give --track-spacing");
     } else {
       spacing = 1.0;  // one track: only a width of 0 puts the wheels on it
     }
@@ -233,12 +239,24 @@ int runExcite(const ExciteOptions& o) {
                      (leadIn.length + static_cast<double>(first.leadIn.size()) * first.step) / *o.speed));
   }
 
+  generate::Provenance facts = generate::invocationFacts(toolInvocation(), "excite");
+  generate::addNumber(facts, "speed_m_per_s", settings.speed);
+  generate::addNumber(facts, "rate_hz", settings.rate);
+  if (settings.wheelbase) generate::addNumber(facts, "wheelbase_m", *settings.wheelbase);
+  generate::addNumber(facts, "lead_in_m", leadIn.length);
+  generate::addNumber(facts, "lead_in_blend_m", leadIn.length > 0.0 ? leadIn.blend : 0.0);
+  generate::addText(facts, "interpolation", interpolant);
+  std::vector<InputPart> parts;
+  for (const Track& t : tracks) parts.push_back(partOf(*t.profile));
+  const generate::Provenance input = inputFacts(o.path, in, parts);
+  facts.insert(facts.end(), input.begin(), input.end());
+
   generate::OutputFile file(o.output);
   if (file.stream() == nullptr) {
     printMessage(file.error());
     return EXIT_BAD_INPUT;
   }
-  std::string failure = excitation->write(file.stream());
+  std::string failure = excitation->write(file.stream(), generate::provenanceCsvLines(facts));
   if (failure.empty()) failure = file.commit();
   if (!failure.empty()) {
     printMessage("{}; {}", failure, file.unfinishedNote());

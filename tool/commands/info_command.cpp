@@ -6,19 +6,64 @@
 #include "tool/analysis/block_summary.h"
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
+#include "tool/commands/tool_messages.h"
+#include "tool/generate/wyn_sidecar.h"
+#include "tool/inputs/road_input.h"
+#include "tool/inputs/road_origin.h"
 
 namespace niwelak::tool {
+namespace {
+
+// Who made the file and how, when it says so: "  made by ..." lines.
+std::string madeBy(const generate::Provenance& facts, const std::string& source) {
+  const auto tool = generate::textFact(facts, "tool_version");
+  const auto command = generate::textFact(facts, "command");
+  if (!tool && !command) return {};
+  std::string s = fmt::format("  made by      niwelak-tool {} ({})\n", tool.value_or("of unknown version"), source);
+  if (command) s += fmt::format("               {}\n", *command);
+  return s;
+}
+
+int infoOfCsv(const std::string& path, const RoadInput& in) {
+  fmt::print("{}: {} track{}\n", path, in.profiles.size(), in.profiles.size() == 1 ? "" : "s");
+  fmt::print("{}", madeBy(in.provenance, "from its comment lines"));
+  for (std::size_t i = 0; i < in.profiles.size(); ++i) {
+    const RoadProfile& p = in.profiles[i];
+    const std::size_t n = p.heights.size();
+    fmt::print("\nTrack {} ({})\n", i + 1, p.name);
+    fmt::print("  origin       {}\n", p.origin);
+    fmt::print("  grid         {} points, x = {:g} to {:g} m, step {:g} m{}\n", n, p.x0,
+               p.x0 + static_cast<double>(n - 1) * p.step, p.step,
+               p.leadIn.empty() ? "" : fmt::format(", after a lead-in of {} points", p.leadIn.size()));
+    fmt::print("  repeats      {}\n", !p.periodic ? "not said by the file" : *p.periodic ? "yes, after its last point" : "no");
+  }
+  return EXIT_OK;
+}
+
+}  // namespace
 
 int runInfo(const std::string& path) {
-  const auto file = loadResults(path);
-  if (!file) return EXIT_BAD_INPUT;
-  fmt::print("{}: {} block{}\n", path, file->blocks.size(), file->blocks.size() == 1 ? "" : "s");
-  for (std::size_t i = 0; i < file->blocks.size(); ++i) {
-    fmt::print("\n{}", describeBlock(file->blocks[i], static_cast<int>(i + 1)));
+  const RoadInput in = readRoadInput(path);
+  if (in.error) {
+    printMessage(*in.error);
+    return EXIT_BAD_INPUT;
   }
-  if (!file->unreadable.empty()) {
+  for (const std::string& note : in.notes) printMessage("note: {}", note);
+  if (in.kind == RoadInput::Kind::Csv) return infoOfCsv(path, in);
+
+  const ResultsFile& file = in.results;
+  fmt::print("{}: {} block{}\n", path, file.blocks.size(), file.blocks.size() == 1 ? "" : "s");
+  fmt::print("{}", madeBy(in.provenance, "from its sidecar " + generate::wynSidecarPath(path)));
+  const std::optional<generate::Provenance> sidecar =
+      in.provenance.empty() ? std::nullopt : std::optional<generate::Provenance>(in.provenance);
+  for (std::size_t i = 0; i < file.blocks.size(); ++i) {
+    const int block = static_cast<int>(i + 1);
+    const std::string origin = blockOrigin(file.blocks[i], block, sidecar, in.sidecarIgnored);
+    fmt::print("\n{}", describeBlock(file.blocks[i], block, origin));
+  }
+  if (!file.unreadable.empty()) {
     fmt::print("\nFields without a number:\n");
-    for (const UnreadableField& u : file->unreadable) {
+    for (const UnreadableField& u : file.unreadable) {
       fmt::print("  line {}, column {}: {} is {}\n", u.line, u.column, u.name, describeState(u.state));
     }
   }
@@ -28,10 +73,13 @@ int runInfo(const std::string& path) {
 Subcommand addInfoCommand(CLI::App& app) {
   auto path = std::make_shared<std::string>();
   CLI::App* info = addCommand(
-      app, "info", "summary of every block: parameters, statistics, ISO 8608 class",
+      app, "info", "summary of every block: where it came from, parameters, statistics, ISO 8608 class",
       {{"info NIWZBIOR.WYN", "one summary per block of the program's results file"},
-       {"info roads.wyn", "the same for roads written by generate --format wyn"}});
-  addFileArgument(*info, *path, "results file, the program's NIWZBIOR.WYN or one generate --format wyn wrote");
+       {"info roads.wyn", "the same for roads written by generate --format wyn, with seed, realization and track"}},
+      "Each block's origin is the pass of the program that wrote it, or for a file generate --format wyn wrote,\n"
+      "the seed, realization and track its sidecar FILE.json gives (a sidecar that does not describe the file\n"
+      "is reported and ignored).  For the tool's CSV, what its comment lines say.");
+  addFileArgument(*info, *path, "results file, the program's NIWZBIOR.WYN or one generate --format wyn wrote, or the tool's CSV");
   return {info, [path] { return runInfo(*path); }};
 }
 
