@@ -103,6 +103,9 @@ TEST(CsvReaders, NumpyAndPandasReadEveryCsvAsWritten) {
       {"export", fixture, "--block", "2", "-o", at("export-nan.csv")},
       {"excite", at("lead-in.csv"), "--speed", "15", "--wheelbase", "2.5", "-o", at("excite.csv")},
       {"classes", "--format", "csv", "-o", at("classes.csv")},
+      {"psd", at("roads.wyn"), "--block", "1", "-o", at("psd.csv")},
+      {"psd", at("realizations.csv"), "--track", "5", "--method", "welch", "-o", at("welch.csv")},
+      {"iri", at("realizations.csv"), "--segment", "5", "-o", at("iri.csv")},
   };
   std::vector<std::string> files;
   for (const auto& args : runs) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "tool/analysis/block_summary.h"
+#include "tool/analysis/track_summary.h"
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
 #include "tool/commands/tool_messages.h"
@@ -24,23 +25,13 @@ std::string madeBy(const generate::Provenance& facts, const std::string& source)
   return s;
 }
 
-int infoOfCsv(const std::string& path, const RoadInput& in) {
-  fmt::print("{}: {} track{}\n", path, in.profiles.size(), in.profiles.size() == 1 ? "" : "s");
-  fmt::print("{}", madeBy(in.provenance, "from its comment lines"));
-  for (std::size_t i = 0; i < in.profiles.size(); ++i) {
-    const RoadProfile& p = in.profiles[i];
-    const std::size_t n = p.heights.size();
-    fmt::print("\nTrack {} ({})\n", i + 1, p.name);
-    fmt::print("  origin       {}\n", p.origin);
-    fmt::print("  grid         {} points, x = {:g} to {:g} m, step {:g} m{}\n", n, p.x0,
-               p.x0 + static_cast<double>(n - 1) * p.step, p.step,
-               p.leadIn.empty() ? "" : fmt::format(", after a lead-in of {} points", p.leadIn.size()));
-    fmt::print("  repeats      {}\n", !p.periodic ? "not said by the file" : *p.periodic ? "yes, after its last point" : "no");
-  }
-  return EXIT_OK;
-}
-
 }  // namespace
+
+// The number by which `iri` and `psd --track` name a profile of the
+// tool's CSV: its height column, counted on through the realizations.
+std::string trackTitle(const RoadProfile& p, std::size_t index) {
+  return fmt::format("Track {} ({})", index + 1, p.name);
+}
 
 int runInfo(const std::string& path) {
   const RoadInput in = readRoadInput(path);
@@ -49,8 +40,15 @@ int runInfo(const std::string& path) {
     return EXIT_BAD_INPUT;
   }
   for (const std::string& note : in.notes) printMessage("note: {}", note);
-  if (in.kind == RoadInput::Kind::Csv) return infoOfCsv(path, in);
-
+  if (in.kind == RoadInput::Kind::Csv) {
+    fmt::print("{}: {} track{}\n", path, in.profiles.size(), in.profiles.size() == 1 ? "" : "s");
+    fmt::print("{}", madeBy(in.provenance, "from its comment lines"));
+    for (std::size_t i = 0; i < in.profiles.size(); ++i) {
+      const RoadProfile& p = in.profiles[i];
+      fmt::print("\n{}", describeTrack(trackTitle(p, i), p.x0, p.step, p.heights, p.origin));
+    }
+    return EXIT_OK;
+  }
   const ResultsFile& file = in.results;
   fmt::print("{}: {} block{}\n", path, file.blocks.size(), file.blocks.size() == 1 ? "" : "s");
   fmt::print("{}", madeBy(in.provenance, "from its sidecar " + generate::wynSidecarPath(path)));
@@ -73,13 +71,16 @@ int runInfo(const std::string& path) {
 Subcommand addInfoCommand(CLI::App& app) {
   auto path = std::make_shared<std::string>();
   CLI::App* info = addCommand(
-      app, "info", "summary of every block: where it came from, parameters, statistics, ISO 8608 class",
+      app, "info",
+      "summary of every block (or every track of a CSV): where it came from, parameters, statistics, ISO 8608 "
+      "class, IRI",
       {{"info NIWZBIOR.WYN", "one summary per block of the program's results file"},
-       {"info roads.wyn", "the same for roads written by generate --format wyn, with seed, realization and track"}},
-      "Each block's origin is the pass of the program that wrote it, or for a file generate --format wyn wrote,\n"
+       {"info roads.wyn", "the same for roads written by generate --format wyn, with seed, realization and track"},
+       {"info road.csv", "one summary per track of the tool's CSV"}},
+      "Each block's origin is the pass of the program that wrote it or, for a file generate --format wyn wrote,\n"
       "the seed, realization and track its sidecar FILE.json gives (a sidecar that does not describe the file\n"
-      "is reported and ignored).  For the tool's CSV, what its comment lines say.");
-  addFileArgument(*info, *path, "results file, the program's NIWZBIOR.WYN or one generate --format wyn wrote, or the tool's CSV");
+      "is reported and ignored); each track's, what the CSV's comment lines say.");
+  addFileArgument(*info, *path, "results file (the program's NIWZBIOR.WYN or generate's wyn) or the tool's CSV");
   return {info, [path] { return runInfo(*path); }};
 }
 

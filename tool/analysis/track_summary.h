@@ -1,0 +1,15 @@
+#pragma once
+// The text that `niwelak-tool info` shows for one track of the tool's CSV,
+// which carries heights alone: their extent and statistics, the ISO 8608
+// level and the IRI, as for a block.
+#include <span>
+#include <string>
+
+namespace niwelak::tool {
+
+// `title` names the track: "Track 3 (realization 2, track1_m)"; `origin`,
+// when given, says where it came from.
+std::string describeTrack(const std::string& title, double x0, double step, std::span<const double> heights,
+                          const std::string& origin = {});
+
+}  // namespace niwelak::tool
