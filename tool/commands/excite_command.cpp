@@ -289,7 +289,8 @@ Subcommand addExciteCommand(CLI::App& app) {
                   "distance between the left and right wheels [m]: the wheels run on the two tracks that far "
                   "apart, centred on the road (default: a wheel pair on every track)");
   addLengthOption(*excite, "--track-spacing,--spacing", o->trackSpacing,
-                  "distance between neighbouring tracks [m] for --track-width (default for blocks: DEY)");
+                  "distance between neighbouring tracks [m] for --track-width (default: DEY for blocks, what a CSV "
+                  "records for it)");
   excite->add_flag("--periodic", o->periodic,
                    "take a CSV road that does not say otherwise as repeating after its last point");
   addLengthOption(*excite, "--lead-in", o->leadIn, "lead-in before the road [m]: flat at 0, then fading the road in");
