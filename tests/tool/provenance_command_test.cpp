@@ -238,6 +238,13 @@ TEST_F(Provenance, SidecarOfAWynFileRoundTripsThroughInfoAndExport) {
   EXPECT_EQ(commentFact(csv, "input.seed"), "7");
   EXPECT_EQ(commentFact(csv, "input.track_positions_m"), "-0.7,0,0.7");
   EXPECT_EQ(commentFact(csv, "periodic"), "yes");
+  // The OpenCRG export in its comment block.
+  const ToolRun crg = runTool({"export", wyn, "--block", "5", "--format", "crg", "-o", path("b5.crg")});
+  ASSERT_EQ(crg.exitCode, 0) << crg.err;
+  const niwelak::testing::CrgFile surface = niwelak::testing::parseCrg(readFile(path("b5.crg")));
+  for (const char* record : {"input_profiles: block 5", "input.seed: 7", "input.track_positions_m: -0.7,0,0.7"}) {
+    EXPECT_NE(std::find(surface.header.begin(), surface.header.end(), record), surface.header.end()) << record;
+  }
   // And so does info on what export wrote.
   const ToolRun again = runTool({"info", path("b5.csv")});
   EXPECT_NE(again.out.find("  origin       written by export from " + wyn + " (block 5): generated: seed 7"),
@@ -353,6 +360,18 @@ TEST_F(Provenance, SidecarIsWrittenBesideARegularFileOnly) {
             std::string::npos)
       << toStdout.err;
   EXPECT_TRUE(fs::is_empty(directory_));
+  // Without its sidecar such a file still shows it is not the program's:
+  // a class named by its level has code 0, in no catalogue.
+  std::vector<std::string> byLevel = {"generate", "--level", "256e-6", "--points", "64", "--format", "wyn", "--seed",
+                                      "4", "-o", "-"};
+  writeFile(path("bare.wyn"), runTool(byLevel).out);
+  const ToolRun bare = runTool({"info", path("bare.wyn")});
+  EXPECT_NE(bare.out.find("  origin       generated, not by the program (road code 0 is in no catalogue of the "
+                          "program), and without the sidecar that would say how\n"),
+            std::string::npos)
+      << bare.out;
+  EXPECT_TRUE(bare.err.empty()) << bare.err;
+  fs::remove(path("bare.wyn"));
 
   fs::create_directory(path("real"));
   fs::create_symlink("real/target.wyn", path("link.wyn"));
@@ -421,6 +440,10 @@ TEST_F(Provenance, InfoShowsWhereEachTrackOfACsvCameFrom) {
   writeFile(path("plain.csv"), "x_m,z_m\n0,0\n0.1,0.001\n0.2,0\n");
   EXPECT_NE(runTool({"info", path("plain.csv")}).out.find("  origin       not recorded in the file\n"),
             std::string::npos);
+  // The program writes one block a pass.
+  const ToolRun program = runTool({"info", std::string(TOOL_FIXTURES) + "/two_blocks.wyn"});
+  EXPECT_NE(program.out.find("Block 2 (lines 84-143)\n  origin       pass 2 of the program\n"), std::string::npos)
+      << program.out;
 }
 
 }  // namespace
