@@ -421,6 +421,16 @@ TEST_F(Provenance, ExciteTakesWhatTheCsvSaysOfItself) {
     EXPECT_EQ(commentFact(run.out, "input.seed"), "8");
     EXPECT_EQ(commentFact(run.out, "speed_m_per_s"), "10");
   }
+  // With a track taken out, the recorded spacing no longer says where the
+  // others lie.
+  std::string cut;
+  for (const std::string& line : linesOf(readFile(path("road.csv")))) {
+    cut += (line.rfind('#', 0) == 0 ? line : line.substr(0, line.rfind(','))) + "\n";
+  }
+  writeFile(path("cut.csv"), cut);
+  const ToolRun three = runTool({"excite", path("cut.csv"), "--speed", "10", "--track-width", "1"});
+  EXPECT_EQ(three.exitCode, 2);
+  EXPECT_NE(three.err.find("give --track-spacing"), std::string::npos) << three.err;
   // A CSV that says nothing of itself still needs the spacing.
   writeFile(path("plain.csv"), "x_m,left_m,right_m\n0,0,0\n0.1,0.001,0.002\n0.2,0,0.001\n0.3,0.001,0\n");
   const ToolRun plain = runTool({"excite", path("plain.csv"), "--speed", "10", "--track-width", "1"});

@@ -85,6 +85,14 @@ std::string selectTracks(const RoadInput& in, const ExciteOptions& o, std::vecto
   return {};
 }
 
+// The track spacing a generated CSV records, when its tracks are still
+// the ones it records it for.
+std::optional<double> recordedSpacing(const generate::Provenance& facts, std::size_t tracks) {
+  const auto spacing = generate::numberFact(facts, "track_spacing_m");
+  if (tracks < 2 || !spacing || generate::countFact(facts, "tracks") != tracks) return std::nullopt;
+  return spacing;
+}
+
 // The two tracks the wheels of a vehicle `width` wide run on, tracks
 // lying as generate places them: centred on the road's centre line,
 // `spacing` apart, numbered from the right.
@@ -146,7 +154,7 @@ int runExcite(const ExciteOptions& o) {
       const ResultsBlock& b = *in.blockOf(first);
       if (!b.DEY.known()) return refuse("--track-width needs the tracks' spacing: give --track-spacing");
       spacing = b.DEY.value;
-    } else if (const auto recorded = generate::numberFact(in.provenance, "track_spacing_m"); recorded && tracks.size() > 1) {
+    } else if (const auto recorded = recordedSpacing(in.provenance, tracks.size())) {
       spacing = *recorded;
     } else if (tracks.size() > 1) {
       return refuse("--track-width needs the tracks' spacing, which this CSV does not record: give --track-spacing");
