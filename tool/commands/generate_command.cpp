@@ -6,6 +6,7 @@
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
 #include "tool/commands/generate_arguments.h"
+#include "tool/commands/invocation.h"
 #include "tool/commands/progress_meter.h"
 #include "tool/commands/tool_messages.h"
 #include "tool/generate/road_generator.h"
@@ -33,6 +34,8 @@ int runGenerate(const GenerateArguments& a) {
   }
 
   o.seed = a.seed ? *a.seed : generate::drawSeed();
+  o.seedDrawn = !a.seed;
+  o.invocation = toolInvocation();
 
   // Planned here as well as in the run, so that the adjustments are told
   // before a long run rather than after it.
@@ -54,6 +57,10 @@ int runGenerate(const GenerateArguments& a) {
   }
   switch (outcome.status) {
     case GenerateOutcome::Status::Done:
+      if (*format == generate::OutputFormat::Wyn && outcome.sidecar.empty()) {
+        printMessage("note: no sidecar: it is written only beside a regular file given with -o, so where these "
+                     "roads came from (seed {}, road class, tracks) is in no file", o.seed);
+      }
       return EXIT_OK;
     case GenerateOutcome::Status::InvalidOptions:
       return refuse(outcome.message);
