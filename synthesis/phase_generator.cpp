@@ -1,5 +1,10 @@
 #include "synthesis/phase_generator.h"
 
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
 #include "textio/checked_math.h"
 
 namespace niwelak {
@@ -14,9 +19,22 @@ constexpr Real MINUSPI = -3.14159274f;  // 0xC0490FDB
 // sequence, and stored results depend on this one.
 Real U = SEED;
 
+// Phases drawn since the last restart, and the sine and cosine of the first
+// phases of the sequence, by their place in it.
+std::size_t drawn = 0;
+struct RememberedPhase {
+  std::uint32_t bits = 0;
+  bool known = false;
+  PhaseTrig trig{};
+};
+std::array<RememberedPhase, 1024> remembered;
+
 }  // namespace
 
-void PHINIT() { U = SEED; }
+void PHINIT() {
+  U = SEED;
+  drawn = 0;
+}
 
 Real PHNEXT() {
   // A float times 3125 needs at most 36 significant bits, so the extended
@@ -24,11 +42,23 @@ Real PHNEXT() {
   // subtracted from the product rounded to a Real.  The difference is exact.
   const Extended P = static_cast<Extended>(U) * MULT;
   U = static_cast<Real>(static_cast<Real>(P) - checkedTrunc(P));
+  ++drawn;
   // One rounding at the end: rounding U*2pi first changes the last bit of
   // about half of the phases.
   return static_cast<Real>(static_cast<Extended>(U) * TWOPI + static_cast<Extended>(MINUSPI));
 }
 
 Real phaseState() { return U; }
+
+PhaseTrig phaseSineCosine(Real PHI) {
+  const auto bits = std::bit_cast<std::uint32_t>(PHI);
+  const std::size_t place = drawn - 1;
+  if (place < remembered.size() && remembered[place].known && remembered[place].bits == bits) {
+    return remembered[place].trig;
+  }
+  const PhaseTrig trig{checkedSin(PHI), checkedCos(PHI)};
+  if (place < remembered.size()) remembered[place] = RememberedPhase{bits, true, trig};
+  return trig;
+}
 
 }  // namespace niwelak

@@ -13,4 +13,14 @@ Real PHNEXT();
 // The current state, in [0, 1).
 Real phaseState();
 
+struct PhaseTrig {
+  Extended sin;
+  Extended cos;
+};
+// The sine and cosine of PHI, the phase PHNEXT has just returned.  Every
+// restart of the generator walks the same phases, so each phase of the
+// sequence has its sine and cosine computed once and then remembered; a
+// phase that is not the one remembered for its place is computed afresh.
+PhaseTrig phaseSineCosine(Real PHI);
+
 }  // namespace niwelak

@@ -28,68 +28,86 @@ bool renderNonFinite(Real value, int w, char* field) {
   return true;
 }
 
-// The exact decimal value of a Real is an integer of at most 112 digits
-// (the smallest subnormal is 2^-149 = 5^149 x 10^-149), kept in base 10^9.
-class ExactInteger {
- public:
-  explicit ExactInteger(std::uint32_t value) {
-    limbs_[0] = value % BASE;
-    limbs_[1] = value / BASE;
-    used_ = limbs_[1] != 0 ? 2 : 1;
-  }
+// Unsigned 128-bit arithmetic, a compiler extension on the platforms the
+// program is built for.
+__extension__ typedef unsigned __int128 Uint128;
 
-  void multiply(std::uint32_t factor) {
-    std::uint64_t carry = 0;
-    for (int i = 0; i < used_; ++i) {
-      const std::uint64_t product = static_cast<std::uint64_t>(limbs_[i]) * factor + carry;
-      limbs_[i] = static_cast<std::uint32_t>(product % BASE);
-      carry = product / BASE;
-    }
-    while (carry != 0) {
-      limbs_[used_++] = static_cast<std::uint32_t>(carry % BASE);
-      carry /= BASE;
-    }
-  }
-
-  void multiplyByPowerOf2(int n) {
-    for (; n >= 30; n -= 30) multiply(1u << 30);
-    if (n > 0) multiply(1u << n);
-  }
-
-  void multiplyByPowerOf5(int n) {
-    constexpr std::uint32_t FIVE_TO_13 = 1220703125u;
-    for (; n >= 13; n -= 13) multiply(FIVE_TO_13);
-    std::uint32_t rest = 1;
-    for (; n > 0; --n) rest *= 5;
-    if (rest > 1) multiply(rest);
-  }
-
-  // Writes the decimal digits, most significant first, without leading
-  // zeros; returns their number.
-  int toDigits(unsigned char* out) const {
-    int n = 0;
-    unsigned char top[9];
-    int topCount = 0;
-    for (std::uint32_t v = limbs_[used_ - 1]; v != 0; v /= 10) top[topCount++] = static_cast<unsigned char>(v % 10);
-    while (topCount > 0) out[n++] = top[--topCount];
-    for (int i = used_ - 2; i >= 0; --i) {
-      std::uint32_t v = limbs_[i];
-      for (int j = 8; j >= 0; --j) {
-        out[n + j] = static_cast<unsigned char>(v % 10);
-        v /= 10;
-      }
-      n += 9;
-    }
-    return n;
-  }
-
-  static constexpr int MAX_DIGITS = 14 * 9;
-
- private:
-  static constexpr std::uint32_t BASE = 1000000000u;
-  std::array<std::uint32_t, 14> limbs_{};
-  int used_ = 1;
+// A non-negative integer of 192 bits, least significant limb first: wide
+// enough for the significand of a Real times 5^63.
+struct Wide {
+  std::uint64_t limb[3];
 };
+
+// 5^0 .. 5^63: the powers that scale the smallest Reals to 18 digits.
+constexpr std::array<Wide, 64> POWERS_OF_FIVE = [] {
+  std::array<Wide, 64> table{};
+  Wide power{{1, 0, 0}};
+  for (Wide& entry : table) {
+    entry = power;
+    Uint128 carry = 0;
+    for (std::uint64_t& limb : power.limb) {
+      const Uint128 product = static_cast<Uint128>(limb) * 5 + carry;
+      limb = static_cast<std::uint64_t>(product);
+      carry = product >> 64;
+    }
+  }
+  return table;
+}();
+
+Wide times(const Wide& a, std::uint32_t factor) {
+  Wide product{};
+  Uint128 carry = 0;
+  for (int i = 0; i < 3; ++i) {
+    const Uint128 p = static_cast<Uint128>(a.limb[i]) * factor + carry;
+    product.limb[i] = static_cast<std::uint64_t>(p);
+    carry = p >> 64;
+  }
+  return product;
+}
+
+// floor(a / 2^shift) for 0 <= shift < 192, when the caller knows it fits in
+// 128 bits.
+Uint128 shiftedDown(const Wide& a, int shift) {
+  const int limbs = shift / 64;
+  const int bit = shift % 64;
+  std::uint64_t r[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::uint64_t lo = i + limbs < 3 ? a.limb[i + limbs] : 0;
+    const std::uint64_t hi = i + limbs + 1 < 3 ? a.limb[i + limbs + 1] : 0;
+    r[i] = bit == 0 ? lo : (lo >> bit) | (hi << (64 - bit));
+  }
+  return (static_cast<Uint128>(r[1]) << 64) | r[0];
+}
+
+constexpr std::uint64_t TEN_TO_17 = 100000000000000000ull;
+constexpr std::uint64_t TEN_TO_18 = 1000000000000000000ull;
+
+// A finite Real as its 18 significant digits in one integer:
+// |x| = n x 10^(exponent - 18) with 10^17 <= n < 10^18, or n = 0 for zero.
+struct Decimal {
+  std::uint64_t n = 0;
+  int exponent = 0;
+  bool negative = false;
+};
+
+constexpr std::array<std::uint64_t, 19> POWERS_OF_TEN = [] {
+  std::array<std::uint64_t, 19> table{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& entry : table) {
+    entry = power;
+    power *= 10;
+  }
+  return table;
+}();
+
+Decimal decimalOf(const SignificantDigits& x) {
+  Decimal d;
+  d.exponent = x.exponent;
+  d.negative = x.negative;
+  if (x.isZero()) return d;
+  for (const unsigned char digit : x.digits) d.n = d.n * 10 + digit;
+  return d;
+}
 
 // Digits after rounding to the precision of a field.  Positions beyond
 // SHOWN_DIGITS, and every position of a value rounded to zero, read 0.
@@ -105,31 +123,26 @@ struct RoundedDigits {
 };
 
 // Rounds to k significant digits (k >= 0).  An exact tie, digit k+1 being 5
-// with nothing after it up to d18, rounds toward zero.
-RoundedDigits roundTo(const SignificantDigits& x, int k) {
+// with nothing after it up to d18, rounds toward zero: only a remainder
+// above the half rounds up.
+RoundedDigits roundTo(const Decimal& x, int k) {
   RoundedDigits r;
   r.exponent = x.exponent;
-  if (x.isZero()) return r;
+  if (x.n == 0) return r;
   const int keep = std::min(k, SHOWN_DIGITS);
-  std::copy_n(x.digits.begin(), keep, r.digits.begin());
-  const int next = x.digits[static_cast<std::size_t>(keep)];
-  const bool restNonzero =
-      std::any_of(x.digits.begin() + keep + 1, x.digits.end(), [](unsigned char c) { return c != 0; });
-  const bool up = next > 5 || (next == 5 && restNonzero);
-  if (!up) {
-    r.zero = keep == 0;
-    return r;
-  }
-  r.zero = false;
-  int i = keep - 1;
-  for (; i >= 0 && r.digits[static_cast<std::size_t>(i)] == 9; --i) r.digits[static_cast<std::size_t>(i)] = 0;
-  if (i >= 0) {
-    ++r.digits[static_cast<std::size_t>(i)];
-  } else {
+  const std::uint64_t unit = POWERS_OF_TEN[static_cast<std::size_t>(SignificantDigits::COUNT - keep)];
+  std::uint64_t kept = x.n / unit;
+  const bool up = x.n % unit > unit / 2;
+  r.zero = !up && keep == 0;
+  if (up && ++kept == POWERS_OF_TEN[static_cast<std::size_t>(keep)]) {
     // Carry out of d1: 0.999.. becomes 0.1 x 10^(e+1).
-    r.digits.fill(0);
     r.digits[0] = 1;
     ++r.exponent;
+    return r;
+  }
+  for (int i = keep - 1; i >= 0; --i) {
+    r.digits[static_cast<std::size_t>(i)] = static_cast<unsigned char>(kept % 10);
+    kept /= 10;
   }
   return r;
 }
@@ -151,48 +164,112 @@ bool finishLeft(char* field, int w, int used, bool zeroBeforePoint, bool negativ
   return true;
 }
 
-}  // namespace
-
-SignificantDigits significantDigits(Real value) {
-  SignificantDigits x;
+// |value| = m x 2^q exactly.  With s = 18 - e, the 18 digits are
+// v x 10^s rounded half to even, v x 10^s lying in [10^17, 10^18).  The
+// computation takes twice that product, floored, and whether anything was
+// floored away: its lowest bit is the half, the rest decide the tie.
+Decimal decimalOf(Real value) {
+  Decimal x;
   const auto bits = std::bit_cast<std::uint32_t>(value);
   const std::uint32_t biased = (bits >> 23) & 0xFFu;
   const std::uint32_t fraction = bits & 0x7FFFFFu;
   if (biased == 0 && fraction == 0) return x;
   x.negative = (bits >> 31) != 0;
 
-  // |value| = m x 2^q exactly; for q < 0 that is m x 5^-q x 10^q.
   const std::uint32_t m = biased == 0 ? fraction : (fraction | 0x800000u);
   const int q = biased == 0 ? -149 : static_cast<int>(biased) - 150;
-  ExactInteger n(m);
-  int scale = 0;
-  if (q >= 0) {
-    n.multiplyByPowerOf2(q);
+  // 2^k <= |value| < 2^(k+1), so e is floor(k log10 2) + 1 or one more;
+  // 78913 / 2^18 is log10 2 closely enough for every k of a Real.
+  const int k = q + std::bit_width(m) - 1;
+  int e = ((k * 78913) >> 18) + 1;
+  const int s = SignificantDigits::COUNT - e;
+
+  Uint128 twice = 0;  // floor(2 x |value| x 10^s)
+  bool flooredAway = false;
+  if (s >= 0) {
+    const Wide scaled = times(POWERS_OF_FIVE[static_cast<std::size_t>(s)], m);  // m x 5^s
+    const int shift = q + 1 + s;                                              // times 2^shift
+    if (shift >= 0) {
+      twice = shiftedDown(scaled, 0) << shift;
+    } else {
+      twice = shiftedDown(scaled, -shift);
+      flooredAway = std::countr_zero(m) < -shift;
+    }
   } else {
-    n.multiplyByPowerOf5(-q);
-    scale = q;
+    // 10^-s = 5^-s x 2^-s, and 2^(q+1+s) is a whole number here.
+    const Uint128 numerator = static_cast<Uint128>(m) << (q + 1 + s);
+    const std::uint64_t divisor = POWERS_OF_FIVE[static_cast<std::size_t>(-s)].limb[0];
+    twice = numerator / divisor;
+    flooredAway = numerator % divisor != 0;
   }
-  unsigned char all[ExactInteger::MAX_DIGITS];
-  const int count = n.toDigits(all);
-  x.exponent = count + scale;
+  if (twice >= 2 * static_cast<Uint128>(TEN_TO_18)) {
+    if ((twice >> 64) == 0) {
+      const auto narrow = static_cast<std::uint64_t>(twice);
+      flooredAway = flooredAway || narrow % 10 != 0;
+      twice = narrow / 10;
+    } else {
+      flooredAway = flooredAway || twice % 10 != 0;
+      twice /= 10;
+    }
+    ++e;
+  }
 
-  const int kept = std::min(count, SignificantDigits::COUNT);
-  std::copy_n(all, kept, x.digits.begin());
-  if (count <= SignificantDigits::COUNT) return x;
+  std::uint64_t n = static_cast<std::uint64_t>(twice >> 1);
+  const bool half = (twice & 1) != 0;
+  if (half && (flooredAway || (n & 1) != 0)) {
+    if (++n == TEN_TO_18) {
+      n = TEN_TO_17;
+      ++e;
+    }
+  }
+  x.n = n;
+  x.exponent = e;
+  return x;
+}
 
-  const int next = all[SignificantDigits::COUNT];
-  const bool restNonzero = std::any_of(all + SignificantDigits::COUNT + 1, all + count,
-                                       [](unsigned char c) { return c != 0; });
-  const bool odd = (x.digits.back() & 1) != 0;
-  if (next < 5 || (next == 5 && !restNonzero && !odd)) return x;
-  int i = SignificantDigits::COUNT - 1;
-  for (; i >= 0 && x.digits[static_cast<std::size_t>(i)] == 9; --i) x.digits[static_cast<std::size_t>(i)] = 0;
-  if (i >= 0) {
-    ++x.digits[static_cast<std::size_t>(i)];
+// The Ew.d layout of a value's digits.
+void layOutExponent(const Decimal& x, int w, int d, char* field) {
+  if (w <= 0) return;
+  const RoundedDigits r = roundTo(x, d);
+  const int e = x.n == 0 ? 0 : r.exponent;
+  const int magnitude = e < 0 ? -e : e;
+  const int used = 1 + d + 4;
+  if (magnitude > 999 || used > w) {
+    fill(field, w, '*');
+    return;
+  }
+  fill(field, w, ' ');
+  char* body = field + (w - used);
+  body[0] = '.';
+  for (int j = 0; j < d; ++j) body[1 + j] = digitChar(r.at(j));
+  char* exponent = body + 1 + d;
+  if (magnitude < 100) {
+    exponent[0] = 'E';
+    exponent[1] = e < 0 ? '-' : '+';
+    exponent[2] = digitChar(magnitude / 10);
+    exponent[3] = digitChar(magnitude % 10);
   } else {
-    x.digits.fill(0);
-    x.digits[0] = 1;
-    ++x.exponent;
+    exponent[0] = e < 0 ? '-' : '+';
+    exponent[1] = digitChar(magnitude / 100);
+    exponent[2] = digitChar(magnitude / 10 % 10);
+    exponent[3] = digitChar(magnitude % 10);
+  }
+  const bool nonzeroShown = d > 0 && !r.zero;
+  if (!finishLeft(field, w, used, true, x.negative, x.negative && nonzeroShown)) fill(field, w, '*');
+}
+
+}  // namespace
+
+SignificantDigits significantDigits(Real value) {
+  const Decimal d = decimalOf(value);
+  SignificantDigits x;
+  if (d.n == 0) return x;
+  x.exponent = d.exponent;
+  x.negative = d.negative;
+  std::uint64_t n = d.n;
+  for (int i = SignificantDigits::COUNT - 1; i >= 0; --i) {
+    x.digits[static_cast<std::size_t>(i)] = static_cast<unsigned char>(n % 10);
+    n /= 10;
   }
   return x;
 }
@@ -222,7 +299,7 @@ void renderIntegerField(Integer value, int w, char* field) {
 void renderFixedField(Real value, int w, int d, char* field) {
   if (w <= 0) return;
   if (renderNonFinite(value, w, field)) return;
-  const SignificantDigits x = significantDigits(value);
+  const Decimal x = decimalOf(value);
   const int k = x.exponent + d;
   if (k >= w) {
     fill(field, w, '*');
@@ -250,39 +327,13 @@ void renderFixedField(Real value, int w, int d, char* field) {
 }
 
 void renderExponentDigits(const SignificantDigits& x, int w, int d, char* field) {
-  if (w <= 0) return;
-  const RoundedDigits r = roundTo(x, d);
-  const int e = x.isZero() ? 0 : r.exponent;
-  const int magnitude = e < 0 ? -e : e;
-  const int used = 1 + d + 4;
-  if (magnitude > 999 || used > w) {
-    fill(field, w, '*');
-    return;
-  }
-  fill(field, w, ' ');
-  char* body = field + (w - used);
-  body[0] = '.';
-  for (int j = 0; j < d; ++j) body[1 + j] = digitChar(r.at(j));
-  char* exponent = body + 1 + d;
-  if (magnitude < 100) {
-    exponent[0] = 'E';
-    exponent[1] = e < 0 ? '-' : '+';
-    exponent[2] = digitChar(magnitude / 10);
-    exponent[3] = digitChar(magnitude % 10);
-  } else {
-    exponent[0] = e < 0 ? '-' : '+';
-    exponent[1] = digitChar(magnitude / 100);
-    exponent[2] = digitChar(magnitude / 10 % 10);
-    exponent[3] = digitChar(magnitude % 10);
-  }
-  const bool nonzeroShown = d > 0 && !r.zero;
-  if (!finishLeft(field, w, used, true, x.negative, x.negative && nonzeroShown)) fill(field, w, '*');
+  layOutExponent(decimalOf(x), w, d, field);
 }
 
 void renderExponentField(Real value, int w, int d, char* field) {
   if (w <= 0) return;
   if (renderNonFinite(value, w, field)) return;
-  renderExponentDigits(significantDigits(value), w, d, field);
+  layOutExponent(decimalOf(value), w, d, field);
 }
 
 std::string renderInteger(Integer value, int w) {

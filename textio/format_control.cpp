@@ -29,8 +29,34 @@ bool isDataLetter(char c) {
 
 }  // namespace
 
-FormatControl::FormatControl(std::string_view format, int maxRecordLength, RecordSink& sink)
-    : text_(format), maxLength_(maxRecordLength), sink_(sink), record_(static_cast<std::size_t>(maxRecordLength), ' ') {}
+FormatControl::FormatControl(std::string_view format, int maxRecordLength, RecordSink& sink) : sink_(sink) {
+  start(format, maxRecordLength);
+}
+
+void FormatControl::start(std::string_view format, int maxRecordLength) {
+  text_ = format;
+  if (maxLength_ != maxRecordLength || record_.size() != static_cast<std::size_t>(maxRecordLength)) {
+    maxLength_ = maxRecordLength;
+    record_.assign(static_cast<std::size_t>(maxRecordLength), ' ');
+  } else {
+    // An earlier statement may have stopped with characters in its record.
+    std::fill_n(record_.begin(), h_ - 1, ' ');
+  }
+  p_ = 1;
+  h_ = 1;
+  pos_ = 0;
+  firstItem_ = 0;
+  started_ = false;
+  separatorExpected_ = false;
+  afterDescriptor_ = false;
+  stack_.clear();
+  haveLastTopGroup_ = false;
+  lastTopGroupCompleted_ = false;
+  lastTopGroupHoldsData_ = false;
+  lastTopGroupFirst_ = 0;
+  lastTopGroupRepeat_ = 1;
+  anyData_ = false;
+}
 
 int FormatControl::putInteger(Integer value) {
   const Kind kind = Kind::Integer;
@@ -79,6 +105,37 @@ int FormatControl::writeText(std::string_view text) {
   if (p_ - 1 + static_cast<long long>(text.size()) > maxLength_) return ERR_LITERAL_BEYOND_RECORD;
   std::copy(text.begin(), text.end(), record_.begin() + (p_ - 1));
   p_ += static_cast<int>(text.size());
+  h_ = std::max(h_, p_);
+  return 0;
+}
+
+// Writes the literal that starts at the scan position (its opening
+// apostrophe) and moves past it.  A literal that runs to the end of the text
+// is reported as such, even when it would not fit in the record either.
+int FormatControl::writeLiteral() {
+  std::size_t end = pos_ + 1;
+  std::size_t length = 0;
+  for (;;) {
+    if (end >= text_.size()) return ERR_TEXT_ENDS_EARLY;
+    if (text_[end] == '\'') {
+      if (end + 1 < text_.size() && text_[end + 1] == '\'') {
+        end += 2;
+        ++length;
+        continue;
+      }
+      break;
+    }
+    ++end;
+    ++length;
+  }
+  if (length > 0 && p_ - 1 + static_cast<long long>(length) > maxLength_) return ERR_LITERAL_BEYOND_RECORD;
+  char* out = record_.data() + (p_ - 1);
+  for (std::size_t i = pos_ + 1; i < end; ++i) {
+    *out++ = text_[i];
+    if (text_[i] == '\'') ++i;  // the second of two apostrophes
+  }
+  pos_ = end + 1;
+  p_ += static_cast<int>(length);
   h_ = std::max(h_, p_);
   return 0;
 }
@@ -215,22 +272,7 @@ int FormatControl::advance(const Kind* waiting, Integer integerValue, Real realV
       continue;
     }
     if (c == '\'') {
-      ++pos_;
-      std::string literal;
-      for (;;) {
-        if (atEnd()) return ERR_TEXT_ENDS_EARLY;
-        if (text_[pos_] == '\'') {
-          if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '\'') {
-            literal.push_back('\'');
-            pos_ += 2;
-            continue;
-          }
-          ++pos_;
-          break;
-        }
-        literal.push_back(text_[pos_++]);
-      }
-      if (const int error = writeText(literal); error != 0) return error;
+      if (const int error = writeLiteral(); error != 0) return error;
       separatorExpected_ = true;
       continue;
     }

@@ -22,6 +22,9 @@ class RecordSink {
 class FormatControl {
  public:
   FormatControl(std::string_view format, int maxRecordLength, RecordSink& sink);
+  // Begins a new statement over `format`, as a newly made FormatControl
+  // would; the record buffer and the group stack are kept for reuse.
+  void start(std::string_view format, int maxRecordLength);
 
   int putInteger(Integer value);
   int putReal(Real value);
@@ -50,12 +53,13 @@ class FormatControl {
   void openGroup(int repeat);
   int emitRecord();
   int writeText(std::string_view text);
+  int writeLiteral();
   void skipBlanks();
   bool atEnd() const { return pos_ >= text_.size(); }
   bool readNumber(int& value);
 
   std::string_view text_;
-  int maxLength_;
+  int maxLength_ = -1;
   RecordSink& sink_;
 
   std::string record_;

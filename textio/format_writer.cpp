@@ -5,13 +5,29 @@
 
 namespace niwelak {
 
-int FormatWriter::UnitSink::emit(std::string_view record) { return UnitTable::emitRecord(unit, record); }
+namespace {
+
+class UnitSink : public RecordSink {
+ public:
+  Integer unit = UnitTable::CONSOLE;
+  int emit(std::string_view record) override { return UnitTable::emitRecord(unit, record); }
+};
+
+UnitSink sink;
+
+FormatControl& sharedControl() {
+  static FormatControl control("()", UnitTable::maxRecordLength(), sink);
+  return control;
+}
+
+}  // namespace
 
 void FormatWriter::begin(Integer unit, Integer statement, std::string_view format) {
   statement_ = statement;
-  sink_.unit = unit < 0 ? UnitTable::CONSOLE : unit;
-  if (sink_.unit == UnitTable::CONSOLE) UnitTable::connectConsole();
-  control_.emplace(format, UnitTable::maxRecordLength(), sink_);
+  sink.unit = unit < 0 ? UnitTable::CONSOLE : unit;
+  if (sink.unit == UnitTable::CONSOLE) UnitTable::connectConsole();
+  control_ = &sharedControl();
+  control_->start(format, UnitTable::maxRecordLength());
 }
 
 void FormatWriter::check(int error) const {
@@ -23,7 +39,7 @@ void FormatWriter::putReal(Real value) { check(control_->putReal(value)); }
 
 void FormatWriter::end() {
   check(control_->end());
-  control_.reset();
+  control_ = nullptr;
 }
 
 }  // namespace niwelak
