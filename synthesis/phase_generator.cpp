@@ -19,22 +19,20 @@ constexpr Real MINUSPI = -3.14159274f;  // 0xC0490FDB
 // sequence, and stored results depend on this one.
 Real U = SEED;
 
-// Phases drawn since the last restart, and the sine and cosine of the first
-// phases of the sequence, by their place in it.
-std::size_t drawn = 0;
+// The sine and cosine of the phases met so far.  The generator walks a
+// cycle of 256 phases, so a few hundred entries hold every one of them.
 struct RememberedPhase {
   std::uint32_t bits = 0;
   bool known = false;
   PhaseTrig trig{};
 };
-std::array<RememberedPhase, 1024> remembered;
+constexpr std::size_t SLOTS = 1024;
+constexpr std::size_t PROBES = 8;
+std::array<RememberedPhase, SLOTS> remembered;
 
 }  // namespace
 
-void PHINIT() {
-  U = SEED;
-  drawn = 0;
-}
+void PHINIT() { U = SEED; }
 
 Real PHNEXT() {
   // A float times 3125 needs at most 36 significant bits, so the extended
@@ -42,7 +40,6 @@ Real PHNEXT() {
   // subtracted from the product rounded to a Real.  The difference is exact.
   const Extended P = static_cast<Extended>(U) * MULT;
   U = static_cast<Real>(static_cast<Real>(P) - checkedTrunc(P));
-  ++drawn;
   // One rounding at the end: rounding U*2pi first changes the last bit of
   // about half of the phases.
   return static_cast<Real>(static_cast<Extended>(U) * TWOPI + static_cast<Extended>(MINUSPI));
@@ -52,12 +49,18 @@ Real phaseState() { return U; }
 
 PhaseTrig phaseSineCosine(Real PHI) {
   const auto bits = std::bit_cast<std::uint32_t>(PHI);
-  const std::size_t place = drawn - 1;
-  if (place < remembered.size() && remembered[place].known && remembered[place].bits == bits) {
-    return remembered[place].trig;
+  const std::size_t home = static_cast<std::size_t>((bits * 0x9E3779B1u) >> 22);
+  RememberedPhase* free = nullptr;
+  for (std::size_t probe = 0; probe < PROBES; ++probe) {
+    RememberedPhase& slot = remembered[(home + probe) % SLOTS];
+    if (!slot.known) {
+      free = &slot;
+      break;
+    }
+    if (slot.bits == bits) return slot.trig;
   }
   const PhaseTrig trig{checkedSin(PHI), checkedCos(PHI)};
-  if (place < remembered.size()) remembered[place] = RememberedPhase{bits, true, trig};
+  if (free != nullptr) *free = RememberedPhase{bits, true, trig};
   return trig;
 }
 

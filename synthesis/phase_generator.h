@@ -17,10 +17,9 @@ struct PhaseTrig {
   Extended sin;
   Extended cos;
 };
-// The sine and cosine of PHI, the phase PHNEXT has just returned.  Every
-// restart of the generator walks the same phases, so each phase of the
-// sequence has its sine and cosine computed once and then remembered; a
-// phase that is not the one remembered for its place is computed afresh.
+// The sine and cosine of a phase PHNEXT returned.  The generator walks the
+// same few phases again and again, so each has its sine and cosine computed
+// once and then remembered.
 PhaseTrig phaseSineCosine(Real PHI);
 
 }  // namespace niwelak

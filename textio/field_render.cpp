@@ -1,10 +1,11 @@
 #include "textio/field_render.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#include "textio/real_digits.h"
 
 namespace niwelak {
 namespace {
@@ -28,68 +29,7 @@ bool renderNonFinite(Real value, int w, char* field) {
   return true;
 }
 
-// Unsigned 128-bit arithmetic, a compiler extension on the platforms the
-// program is built for.
-__extension__ typedef unsigned __int128 Uint128;
-
-// A non-negative integer of 192 bits, least significant limb first: wide
-// enough for the significand of a Real times 5^63.
-struct Wide {
-  std::uint64_t limb[3];
-};
-
-// 5^0 .. 5^63: the powers that scale the smallest Reals to 18 digits.
-constexpr std::array<Wide, 64> POWERS_OF_FIVE = [] {
-  std::array<Wide, 64> table{};
-  Wide power{{1, 0, 0}};
-  for (Wide& entry : table) {
-    entry = power;
-    Uint128 carry = 0;
-    for (std::uint64_t& limb : power.limb) {
-      const Uint128 product = static_cast<Uint128>(limb) * 5 + carry;
-      limb = static_cast<std::uint64_t>(product);
-      carry = product >> 64;
-    }
-  }
-  return table;
-}();
-
-Wide times(const Wide& a, std::uint32_t factor) {
-  Wide product{};
-  Uint128 carry = 0;
-  for (int i = 0; i < 3; ++i) {
-    const Uint128 p = static_cast<Uint128>(a.limb[i]) * factor + carry;
-    product.limb[i] = static_cast<std::uint64_t>(p);
-    carry = p >> 64;
-  }
-  return product;
-}
-
-// floor(a / 2^shift) for 0 <= shift < 192, when the caller knows it fits in
-// 128 bits.
-Uint128 shiftedDown(const Wide& a, int shift) {
-  const int limbs = shift / 64;
-  const int bit = shift % 64;
-  std::uint64_t r[2];
-  for (int i = 0; i < 2; ++i) {
-    const std::uint64_t lo = i + limbs < 3 ? a.limb[i + limbs] : 0;
-    const std::uint64_t hi = i + limbs + 1 < 3 ? a.limb[i + limbs + 1] : 0;
-    r[i] = bit == 0 ? lo : (lo >> bit) | (hi << (64 - bit));
-  }
-  return (static_cast<Uint128>(r[1]) << 64) | r[0];
-}
-
-constexpr std::uint64_t TEN_TO_17 = 100000000000000000ull;
-constexpr std::uint64_t TEN_TO_18 = 1000000000000000000ull;
-
-// A finite Real as its 18 significant digits in one integer:
-// |x| = n x 10^(exponent - 18) with 10^17 <= n < 10^18, or n = 0 for zero.
-struct Decimal {
-  std::uint64_t n = 0;
-  int exponent = 0;
-  bool negative = false;
-};
-
+// 10^0 .. 10^18.
 constexpr std::array<std::uint64_t, 19> POWERS_OF_TEN = [] {
   std::array<std::uint64_t, 19> table{};
   std::uint64_t power = 1;
@@ -100,8 +40,9 @@ constexpr std::array<std::uint64_t, 19> POWERS_OF_TEN = [] {
   return table;
 }();
 
-Decimal decimalOf(const SignificantDigits& x) {
-  Decimal d;
+// A digit string given digit by digit, as one integer.
+DecimalDigits decimalOf(const SignificantDigits& x) {
+  DecimalDigits d;
   d.exponent = x.exponent;
   d.negative = x.negative;
   if (x.isZero()) return d;
@@ -112,38 +53,87 @@ Decimal decimalOf(const SignificantDigits& x) {
 // Digits after rounding to the precision of a field.  Positions beyond
 // SHOWN_DIGITS, and every position of a value rounded to zero, read 0.
 struct RoundedDigits {
-  std::array<unsigned char, SHOWN_DIGITS> digits{};
+  std::array<char, SHOWN_DIGITS> text{};  // the digits as characters
   int exponent = 0;
   bool zero = true;
 
-  int at(int index) const {
-    if (zero || index < 0 || index >= SHOWN_DIGITS) return 0;
-    return digits[static_cast<std::size_t>(index)];
+  char at(int index) const {
+    if (zero || index < 0 || index >= SHOWN_DIGITS) return '0';
+    return text[static_cast<std::size_t>(index)];
   }
 };
+
+// "00" to "99", for writing two digits at a time.
+constexpr std::array<char, 200> DIGIT_PAIRS = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Writes the `count` lowest decimal digits of v to out[0 .. count).
+void writeDigits(char* out, std::uint64_t v, int count) {
+  char* p = out + count;
+  for (; count >= 2; count -= 2) {
+    p -= 2;
+    std::memcpy(p, DIGIT_PAIRS.data() + 2 * (v % 100), 2);
+    v /= 100;
+  }
+  if (count == 1) *--p = static_cast<char>('0' + v % 10);
+}
+
+// The first `keep` of the 18 digits of n (0 <= keep <= 9), the digits
+// after them, and half a unit of the last digit kept.
+struct KeptDigits {
+  std::uint64_t kept;
+  std::uint64_t rest;
+  std::uint64_t half;
+};
+
+template <int KEEP>
+KeptDigits keepDigitsOf(std::uint64_t n) {
+  constexpr std::uint64_t unit = POWERS_OF_TEN[static_cast<std::size_t>(SignificantDigits::COUNT - KEEP)];
+  return {n / unit, n % unit, unit / 2};
+}
+
+KeptDigits keepDigits(std::uint64_t n, int keep) {
+  // A constant divisor for every case, so that none takes a division.
+  switch (keep) {
+    case 0: return keepDigitsOf<0>(n);
+    case 1: return keepDigitsOf<1>(n);
+    case 2: return keepDigitsOf<2>(n);
+    case 3: return keepDigitsOf<3>(n);
+    case 4: return keepDigitsOf<4>(n);
+    case 5: return keepDigitsOf<5>(n);
+    case 6: return keepDigitsOf<6>(n);
+    case 7: return keepDigitsOf<7>(n);
+    case 8: return keepDigitsOf<8>(n);
+    default: return keepDigitsOf<9>(n);
+  }
+}
 
 // Rounds to k significant digits (k >= 0).  An exact tie, digit k+1 being 5
 // with nothing after it up to d18, rounds toward zero: only a remainder
 // above the half rounds up.
-RoundedDigits roundTo(const Decimal& x, int k) {
+RoundedDigits roundTo(const DecimalDigits& x, int k) {
   RoundedDigits r;
   r.exponent = x.exponent;
   if (x.n == 0) return r;
   const int keep = std::min(k, SHOWN_DIGITS);
-  const std::uint64_t unit = POWERS_OF_TEN[static_cast<std::size_t>(SignificantDigits::COUNT - keep)];
-  std::uint64_t kept = x.n / unit;
-  const bool up = x.n % unit > unit / 2;
+  const KeptDigits split = keepDigits(x.n, keep);
+  std::uint64_t kept = split.kept;
+  const bool up = split.rest > split.half;
   r.zero = !up && keep == 0;
+  r.text.fill('0');
   if (up && ++kept == POWERS_OF_TEN[static_cast<std::size_t>(keep)]) {
     // Carry out of d1: 0.999.. becomes 0.1 x 10^(e+1).
-    r.digits[0] = 1;
+    r.text[0] = '1';
     ++r.exponent;
     return r;
   }
-  for (int i = keep - 1; i >= 0; --i) {
-    r.digits[static_cast<std::size_t>(i)] = static_cast<unsigned char>(kept % 10);
-    kept /= 10;
-  }
+  writeDigits(r.text.data(), kept, keep);
   return r;
 }
 
@@ -164,71 +154,8 @@ bool finishLeft(char* field, int w, int used, bool zeroBeforePoint, bool negativ
   return true;
 }
 
-// |value| = m x 2^q exactly.  With s = 18 - e, the 18 digits are
-// v x 10^s rounded half to even, v x 10^s lying in [10^17, 10^18).  The
-// computation takes twice that product, floored, and whether anything was
-// floored away: its lowest bit is the half, the rest decide the tie.
-Decimal decimalOf(Real value) {
-  Decimal x;
-  const auto bits = std::bit_cast<std::uint32_t>(value);
-  const std::uint32_t biased = (bits >> 23) & 0xFFu;
-  const std::uint32_t fraction = bits & 0x7FFFFFu;
-  if (biased == 0 && fraction == 0) return x;
-  x.negative = (bits >> 31) != 0;
-
-  const std::uint32_t m = biased == 0 ? fraction : (fraction | 0x800000u);
-  const int q = biased == 0 ? -149 : static_cast<int>(biased) - 150;
-  // 2^k <= |value| < 2^(k+1), so e is floor(k log10 2) + 1 or one more;
-  // 78913 / 2^18 is log10 2 closely enough for every k of a Real.
-  const int k = q + std::bit_width(m) - 1;
-  int e = ((k * 78913) >> 18) + 1;
-  const int s = SignificantDigits::COUNT - e;
-
-  Uint128 twice = 0;  // floor(2 x |value| x 10^s)
-  bool flooredAway = false;
-  if (s >= 0) {
-    const Wide scaled = times(POWERS_OF_FIVE[static_cast<std::size_t>(s)], m);  // m x 5^s
-    const int shift = q + 1 + s;                                              // times 2^shift
-    if (shift >= 0) {
-      twice = shiftedDown(scaled, 0) << shift;
-    } else {
-      twice = shiftedDown(scaled, -shift);
-      flooredAway = std::countr_zero(m) < -shift;
-    }
-  } else {
-    // 10^-s = 5^-s x 2^-s, and 2^(q+1+s) is a whole number here.
-    const Uint128 numerator = static_cast<Uint128>(m) << (q + 1 + s);
-    const std::uint64_t divisor = POWERS_OF_FIVE[static_cast<std::size_t>(-s)].limb[0];
-    twice = numerator / divisor;
-    flooredAway = numerator % divisor != 0;
-  }
-  if (twice >= 2 * static_cast<Uint128>(TEN_TO_18)) {
-    if ((twice >> 64) == 0) {
-      const auto narrow = static_cast<std::uint64_t>(twice);
-      flooredAway = flooredAway || narrow % 10 != 0;
-      twice = narrow / 10;
-    } else {
-      flooredAway = flooredAway || twice % 10 != 0;
-      twice /= 10;
-    }
-    ++e;
-  }
-
-  std::uint64_t n = static_cast<std::uint64_t>(twice >> 1);
-  const bool half = (twice & 1) != 0;
-  if (half && (flooredAway || (n & 1) != 0)) {
-    if (++n == TEN_TO_18) {
-      n = TEN_TO_17;
-      ++e;
-    }
-  }
-  x.n = n;
-  x.exponent = e;
-  return x;
-}
-
-// The Ew.d layout of a value's digits.
-void layOutExponent(const Decimal& x, int w, int d, char* field) {
+// The Ew.d layout of a digit string.
+void layOutExponent(const DecimalDigits& x, int w, int d, char* field) {
   if (w <= 0) return;
   const RoundedDigits r = roundTo(x, d);
   const int e = x.n == 0 ? 0 : r.exponent;
@@ -238,10 +165,12 @@ void layOutExponent(const Decimal& x, int w, int d, char* field) {
     fill(field, w, '*');
     return;
   }
-  fill(field, w, ' ');
+  fill(field, w - used, ' ');
   char* body = field + (w - used);
   body[0] = '.';
-  for (int j = 0; j < d; ++j) body[1 + j] = digitChar(r.at(j));
+  const int shown = r.zero ? 0 : std::min(d, SHOWN_DIGITS);
+  std::memcpy(body + 1, r.text.data(), static_cast<std::size_t>(shown));
+  std::memset(body + 1 + shown, '0', static_cast<std::size_t>(d - shown));
   char* exponent = body + 1 + d;
   if (magnitude < 100) {
     exponent[0] = 'E';
@@ -261,7 +190,7 @@ void layOutExponent(const Decimal& x, int w, int d, char* field) {
 }  // namespace
 
 SignificantDigits significantDigits(Real value) {
-  const Decimal d = decimalOf(value);
+  const DecimalDigits d = decimalDigits(value);
   SignificantDigits x;
   if (d.n == 0) return x;
   x.exponent = d.exponent;
@@ -299,7 +228,7 @@ void renderIntegerField(Integer value, int w, char* field) {
 void renderFixedField(Real value, int w, int d, char* field) {
   if (w <= 0) return;
   if (renderNonFinite(value, w, field)) return;
-  const Decimal x = decimalOf(value);
+  const DecimalDigits x = decimalDigits(value);
   const int k = x.exponent + d;
   if (k >= w) {
     fill(field, w, '*');
@@ -319,9 +248,9 @@ void renderFixedField(Real value, int w, int d, char* field) {
   }
   fill(field, w, ' ');
   char* body = field + (w - used);
-  for (int i = 0; i < integerDigits; ++i) body[i] = digitChar(r.at(i));
+  for (int i = 0; i < integerDigits; ++i) body[i] = r.at(i);
   body[integerDigits] = '.';
-  for (int j = 0; j < d; ++j) body[integerDigits + 1 + j] = digitChar(r.at(e + j));
+  for (int j = 0; j < d; ++j) body[integerDigits + 1 + j] = r.at(e + j);
 
   if (!finishLeft(field, w, used, integerDigits == 0, x.negative, x.negative && !r.zero)) fill(field, w, '*');
 }
@@ -333,7 +262,7 @@ void renderExponentDigits(const SignificantDigits& x, int w, int d, char* field)
 void renderExponentField(Real value, int w, int d, char* field) {
   if (w <= 0) return;
   if (renderNonFinite(value, w, field)) return;
-  layOutExponent(decimalOf(value), w, d, field);
+  layOutExponent(decimalDigits(value), w, d, field);
 }
 
 std::string renderInteger(Integer value, int w) {

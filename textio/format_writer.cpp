@@ -1,5 +1,9 @@
 #include "textio/format_writer.h"
 
+#include <array>
+#include <cstdint>
+#include <string>
+
 #include "textio/run_error_report.h"
 #include "textio/unit_table.h"
 
@@ -20,6 +24,43 @@ FormatControl& sharedControl() {
   return control;
 }
 
+// The statements of the program name a few dozen texts, each stored once:
+// a text is read the first time a statement uses it and its program kept.
+// A text is looked for by where it lies and recognised by its characters,
+// so another text that comes to lie in the same place is read anew.
+struct KeptProgram {
+  const char* where = nullptr;
+  std::string text;
+  FormatProgram program;
+};
+
+constexpr std::size_t KEPT_SLOTS = 128;
+constexpr std::size_t PROBES = 8;
+
+const FormatProgram& programFor(std::string_view format) {
+  static std::array<KeptProgram, KEPT_SLOTS> kept;
+  const std::size_t home =
+      static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(format.data()) * 0x9E3779B97F4A7C15ull) >> 57);
+  KeptProgram* free = nullptr;
+  for (std::size_t probe = 0; probe < PROBES; ++probe) {
+    KeptProgram& entry = kept[(home + probe) % KEPT_SLOTS];
+    if (entry.where == format.data()) {
+      if (entry.text != format) {
+        entry.text.assign(format);
+        entry.program = compileFormat(format);
+      }
+      return entry.program;
+    }
+    if (free == nullptr && entry.where == nullptr) free = &entry;
+  }
+  // A full neighbourhood gives up its first entry.
+  KeptProgram& entry = free != nullptr ? *free : kept[home % KEPT_SLOTS];
+  entry.where = format.data();
+  entry.text.assign(format);
+  entry.program = compileFormat(format);
+  return entry.program;
+}
+
 }  // namespace
 
 void FormatWriter::begin(Integer unit, Integer statement, std::string_view format) {
@@ -27,7 +68,7 @@ void FormatWriter::begin(Integer unit, Integer statement, std::string_view forma
   sink.unit = unit < 0 ? UnitTable::CONSOLE : unit;
   if (sink.unit == UnitTable::CONSOLE) UnitTable::connectConsole();
   control_ = &sharedControl();
-  control_->start(format, UnitTable::maxRecordLength());
+  control_->start(programFor(format), UnitTable::maxRecordLength());
 }
 
 void FormatWriter::check(int error) const {
