@@ -154,11 +154,26 @@ bool finishLeft(char* field, int w, int used, bool zeroBeforePoint, bool negativ
   return true;
 }
 
-// The Ew.d layout of a digit string.
+// The Ew.d layout of a digit string.  The mantissa shows the rounded
+// digits, at most SHOWN_DIGITS of them, then zeros.
 void layOutExponent(const DecimalDigits& x, int w, int d, char* field) {
   if (w <= 0) return;
-  const RoundedDigits r = roundTo(x, d);
-  const int e = x.n == 0 ? 0 : r.exponent;
+  const int keep = std::min(d, SHOWN_DIGITS);
+  std::uint64_t kept = 0;
+  int e = 0;
+  bool zero = true;
+  if (x.n != 0) {
+    const KeptDigits split = keepDigits(x.n, keep);
+    kept = split.kept;
+    e = x.exponent;
+    const bool up = split.rest > split.half;
+    zero = !up && keep == 0;
+    if (up && ++kept == POWERS_OF_TEN[static_cast<std::size_t>(keep)]) {
+      // Carry out of d1: 0.999.. becomes 0.1 x 10^(e+1).
+      kept = keep > 0 ? POWERS_OF_TEN[static_cast<std::size_t>(keep - 1)] : 0;
+      ++e;
+    }
+  }
   const int magnitude = e < 0 ? -e : e;
   const int used = 1 + d + 4;
   if (magnitude > 999 || used > w) {
@@ -168,8 +183,8 @@ void layOutExponent(const DecimalDigits& x, int w, int d, char* field) {
   fill(field, w - used, ' ');
   char* body = field + (w - used);
   body[0] = '.';
-  const int shown = r.zero ? 0 : std::min(d, SHOWN_DIGITS);
-  std::memcpy(body + 1, r.text.data(), static_cast<std::size_t>(shown));
+  const int shown = zero ? 0 : keep;
+  writeDigits(body + 1, kept, shown);
   std::memset(body + 1 + shown, '0', static_cast<std::size_t>(d - shown));
   char* exponent = body + 1 + d;
   if (magnitude < 100) {
@@ -183,7 +198,7 @@ void layOutExponent(const DecimalDigits& x, int w, int d, char* field) {
     exponent[2] = digitChar(magnitude / 10 % 10);
     exponent[3] = digitChar(magnitude % 10);
   }
-  const bool nonzeroShown = d > 0 && !r.zero;
+  const bool nonzeroShown = d > 0 && !zero;
   if (!finishLeft(field, w, used, true, x.negative, x.negative && nonzeroShown)) fill(field, w, '*');
 }
 
