@@ -21,8 +21,8 @@ void fillAndTransform(Complex* CWORK, Integer NX, Integer ND, AmplitudeRule amp)
   for (Integer K = 2; K <= ND; ++K) {
     const Real PHI = PHNEXT();
     AMP = amp(K);
-    const Extended sinPhi = checkedSin(PHI);
-    const Real re = static_cast<Real>(AMP * checkedCos(PHI));
+    const auto [sinPhi, cosPhi] = phaseSineCosine(PHI);
+    const Real re = static_cast<Real>(AMP * cosPhi);
     cwork(K) = {re, static_cast<Real>(AMP * sinPhi)};
     cwork(NX + 2 - K) = {re, static_cast<Real>(-(AMP * sinPhi))};
   }
