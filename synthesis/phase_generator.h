@@ -13,13 +13,4 @@ Real PHNEXT();
 // The current state, in [0, 1).
 Real phaseState();
 
-struct PhaseTrig {
-  Extended sin;
-  Extended cos;
-};
-// The sine and cosine of a phase PHNEXT returned.  The generator walks the
-// same few phases again and again, so each has its sine and cosine computed
-// once and then remembered.
-PhaseTrig phaseSineCosine(Real PHI);
-
 }  // namespace niwelak
