@@ -105,7 +105,8 @@ CLI::App* addGenerateCommand(CLI::App& app, GenerateArguments& a) {
                   "tyre half-length SLA of the moving-average filter [m], 0 for none (the program's typical value "
                   "is 0.1)");
   addNumberOption(*g, "--coherence,--wko", a.coherence, "WKO",
-                  "coherence exp(-WKO dy OMEGA / OMEGA0) of tracks dy apart");
+                  "coherence of the amplitudes of tracks dy apart, exp(-WKO dy OMEGA / OMEGA0); its square is the "
+                  "magnitude-squared coherence");
   addCountOption(*g, "--seed", a.seed, "64-bit seed (default: drawn, and printed on standard error)", SEED_VALUE);
   addCountOption(*g, "--realizations", a.realizations, "number of independent realizations");
   addCountOption(*g, "--jobs", a.jobs, "worker threads, 0 for one per core (the roads do not depend on it)");

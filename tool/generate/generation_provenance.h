@@ -27,6 +27,6 @@ namespace niwelak::generate {
 Provenance generationProvenance(const GenerationPlan& plan);
 
 // The heading the program uses for a coherence between tracks dy apart.
-inline constexpr const char* COHERENCE_MODEL = "exp(-WKO dy OMEGA / OMEGA0), OMEGA0 = 1 rad/m";
+inline constexpr const char* COHERENCE_MODEL = "amplitude coherence exp(-WKO dy OMEGA / OMEGA0), OMEGA0 = 1 rad/m (magnitude-squared: its square)";
 
 }  // namespace niwelak::generate
