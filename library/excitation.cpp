@@ -18,6 +18,7 @@ namespace niwelak {
 struct ExcitationData {
   tool::Excitation excitation;
   double roadStart = 0.0;  // [s]
+  double blend = 0.0;      // [m]
 };
 
 namespace {
@@ -93,7 +94,8 @@ Excitation::Excitation(const std::vector<ExcitationTrack>& tracks, const Excitat
   auto made = tool::Excitation::make(std::move(wheels), settings, why);
   if (!made) throw invalid(why);
   const double roadStart = (s.leadIn + static_cast<double>(leadInOf(tracks.front())) * step) / s.speed;
-  data_ = std::make_shared<const ExcitationData>(ExcitationData{std::move(*made), roadStart});
+  data_ = std::make_shared<const ExcitationData>(
+      ExcitationData{std::move(*made), roadStart, leadIn.length > 0.0 ? leadIn.blend : 0.0});
 }
 
 std::uint64_t Excitation::samples() const { return data_->excitation.samples(); }
@@ -102,6 +104,7 @@ bool Excitation::hasRear() const { return data_->excitation.hasRear(); }
 double Excitation::delaySamples() const { return data_->excitation.delaySamples(); }
 double Excitation::time(std::uint64_t k) const { return data_->excitation.time(k); }
 double Excitation::roadStartTime() const { return data_->roadStart; }
+double Excitation::leadInBlend() const { return data_->blend; }
 std::string Excitation::header() const { return data_->excitation.header(); }
 std::size_t Excitation::columns() const { return data_->excitation.columns(); }
 
@@ -116,8 +119,9 @@ void Excitation::rows(std::uint64_t first, std::uint64_t count, std::span<double
   }
 }
 
-void Excitation::writeCsv(const std::string& path) const {
-  library::writeThrough(path, [this](std::FILE* out) { return data_->excitation.write(out); });
+void Excitation::writeCsv(const std::string& path, const Provenance& facts) const {
+  const std::string comments = provenanceCsvLines(facts);
+  library::writeThrough(path, [&](std::FILE* out) { return data_->excitation.write(out, comments); });
 }
 
 }  // namespace niwelak

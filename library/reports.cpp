@@ -11,13 +11,14 @@
 
 namespace niwelak {
 
-std::string describeBlock(const ResultsBlock& block, int index) {
-  return tool::describeBlock(library::toInternal(block), index);
+std::string describeBlock(const ResultsBlock& block, int index, const std::string& origin) {
+  return tool::describeBlock(library::toInternal(block), index, origin);
 }
 
-std::string describeTrack(const std::string& title, double x0, double step, std::span<const double> heights) {
+std::string describeTrack(const std::string& title, double x0, double step, std::span<const double> heights,
+                          const std::string& origin) {
   if (heights.empty()) throw Error(Error::Kind::InvalidArgument, title + ": there are no heights to describe");
-  return tool::describeTrack(title, x0, step, heights);
+  return tool::describeTrack(title, x0, step, heights, origin);
 }
 
 std::string describeLevel(const ResultsBlock& block, std::optional<LineAmplitudes> amplitudes) {

@@ -2,7 +2,10 @@
 // the tool writes them.
 #include "niwelak/files.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -10,13 +13,16 @@
 #include <fmt/format.h>
 
 #include "library/output_path.h"
+#include "library/provenance_conversion.h"
 #include "library/results_conversion.h"
 #include "library/road_class_conversion.h"
 #include "library/road_data.h"
 #include "niwelak/error.h"
 #include "tool/analysis/profile_export.h"
 #include "tool/generate/crg_road_writer.h"
+#include "tool/generate/crg_text.h"
 #include "tool/generate/csv_road_writer.h"
+#include "tool/generate/provenance_text.h"
 #include "tool/generate/road_generator.h"
 #include "tool/generate/wyn_road_writer.h"
 #include "tool/inputs/road_input.h"
@@ -33,9 +39,12 @@ RoadFile toPublic(tool::RoadInput in) {
   f.results = library::toPublic(in.results);
   for (tool::RoadProfile& p : in.profiles) {
     f.profiles.push_back({std::move(p.name), p.block, p.track, p.realization, p.x0, p.step, std::move(p.heights),
-                          std::move(p.leadIn), p.periodic});
+                          std::move(p.leadIn), p.periodic, std::move(p.origin)});
   }
   f.unusable = std::move(in.unusable);
+  f.provenance = library::toPublic(in.provenance);
+  f.notes = std::move(in.notes);
+  f.sidecarIgnored = in.sidecarIgnored;
   return f;
 }
 
@@ -114,7 +123,7 @@ void writeCrg(const std::string& path, const Road& road, bool doublePrecision) {
   writeRoad(path, road, doublePrecision ? OutputFormat::CrgDouble : OutputFormat::Crg);
 }
 
-void writeCsv(const std::string& path, const HeightsView& h, double step) {
+void writeCsv(const std::string& path, const HeightsView& h, double step, const Provenance& facts) {
   if (h.data == nullptr || h.points < 1 || h.tracks < 1 || h.realizations < 1) {
     throw invalid("there are no heights to write");
   }
@@ -125,32 +134,54 @@ void writeCsv(const std::string& path, const HeightsView& h, double step) {
       (h.realizations > 1 && h.realizationStride < static_cast<std::size_t>(h.tracks) * h.points)) {
     throw invalid("the tracks of the heights overlap: their strides are shorter than their points");
   }
-  // A plan of a periodic road without a lead-in, so that the writer adds
-  // no comment lines about the road: these heights come with none.
-  generate::GenerationPlan plan;
-  plan.options.step = step;
-  plan.options.tracks = h.tracks;
-  plan.options.realizations = h.realizations;
-  plan.points = h.points;
-  plan.roadPoints = h.points;
-  library::writeThrough(path, [&](std::FILE* out) {
-    return writeRealizations(out, OutputFormat::Csv, plan, [&](std::uint64_t r) {
-      // The writer only reads the heights.
-      double* first = const_cast<double*>(h.data) + r * h.realizationStride;
-      return generate::Realization(first, h.tracks, h.points, h.trackStride);
-    });
+  // The layout of generate's CSV, with the caller's facts for its own:
+  // x to 12 digits, heights in the shortest text that reads back the same.
+  const bool numbered = h.realizations > 1;
+  std::string head = numbered ? "realization,x_m" : "x_m";
+  for (int t = 0; t < h.tracks; ++t) head += ",track" + std::to_string(t + 1) + "_m";
+  head += '\n';
+  head += provenanceCsvLines(facts);
+  library::writeThrough(path, [&](std::FILE* out) -> std::string {
+    const auto failed = [] { return std::string("cannot write the csv output: ") + std::strerror(errno); };
+    if (std::fwrite(head.data(), 1, head.size(), out) != head.size()) return failed();
+    std::vector<char> buffer(std::size_t{1} << 20);
+    const std::size_t rowBound = 64 + static_cast<std::size_t>(h.tracks) * 32;
+    std::size_t used = 0;
+    for (std::uint64_t r = 0; r < h.realizations; ++r) {
+      const std::string prefix = numbered ? std::to_string(r + 1) + "," : std::string();
+      const double* first = h.data + r * h.realizationStride;
+      for (std::size_t n = 0; n < h.points; ++n) {
+        if (buffer.size() - used < rowBound + prefix.size()) {
+          if (std::fwrite(buffer.data(), 1, used, out) != used) return failed();
+          used = 0;
+        }
+        char* p = buffer.data() + used;
+        char* const end = buffer.data() + buffer.size();
+        p = std::copy(prefix.begin(), prefix.end(), p);
+        p = std::to_chars(p, end, static_cast<double>(n) * step, std::chars_format::general, 12).ptr;
+        for (int t = 0; t < h.tracks; ++t) {
+          *p++ = ',';
+          p = std::to_chars(p, end, first[static_cast<std::size_t>(t) * h.trackStride + n]).ptr;
+        }
+        *p++ = '\n';
+        used = static_cast<std::size_t>(p - buffer.data());
+      }
+    }
+    if (std::fwrite(buffer.data(), 1, used, out) != used) return failed();
+    return {};
   });
 }
 
-void generateFile(const GenerateOptions& options, OutputFormat format, const std::string& path,
-                  const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
+std::string generateFile(const GenerateOptions& options, OutputFormat format, const std::string& path,
+                         const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
   const generate::GenerateOutcome outcome =
       generate::generateRoads(library::toInternal(options), toInternal(format), path, progress);
   switch (outcome.status) {
-    case generate::GenerateOutcome::Status::Done: return;
+    case generate::GenerateOutcome::Status::Done: return outcome.sidecar;
     case generate::GenerateOutcome::Status::InvalidOptions: throw invalid(outcome.message);
     case generate::GenerateOutcome::Status::Failed: throw Error(Error::Kind::File, outcome.message);
   }
+  return {};
 }
 
 void writeText(const std::string& path, const std::string& text) {
@@ -164,9 +195,11 @@ void writeText(const std::string& path, const std::string& text) {
 
 std::string blockCsv(const ResultsBlock& block) { return tool::profileCsv(library::toInternal(block)); }
 
-std::string blockCrg(const ResultsBlock& block, int index, bool doublePrecision, const std::string& source) {
+std::string blockCrg(const ResultsBlock& block, int index, bool doublePrecision, const std::string& source,
+                     const Provenance& facts) {
   try {
-    return tool::profileCrg(library::toInternal(block), index, doublePrecision, source);
+    return tool::profileCrg(library::toInternal(block), index, doublePrecision, source,
+                            generate::provenanceCrgRecords(library::toInternal(facts), generate::CRG_HEADER_RECORD));
   } catch (const std::invalid_argument& e) {
     throw invalid(e.what());
   }

@@ -9,6 +9,7 @@
 
 #include "niwelak/checks.h"
 #include "niwelak/files.h"
+#include "niwelak/provenance.h"
 #include "niwelak/results.h"
 #include "python/arrays.h"
 #include "python/bindings.h"
@@ -142,6 +143,7 @@ py::dict profileOf(RoadProfile& p) {
   d["heights"] = arrayOf(p.heights);
   d["lead_in"] = arrayOf(p.leadIn);
   d["periodic"] = p.periodic ? py::object(py::bool_(*p.periodic)) : py::object(py::none());
+  d["origin"] = p.origin;
   return d;
 }
 
@@ -155,7 +157,7 @@ void writeRoadTo(py::handle path, py::handle road, OutputFormat format) {
 // Any array of heights, (points,), (tracks, points) or (realizations,
 // tracks, points), in the CSV layout, read where it lies when its strides
 // allow.
-void writeHeightsCsv(py::handle path, py::handle value, double step) {
+void writeHeightsCsv(py::handle path, py::handle value, double step, py::handle command) {
   auto a = py::array_t<double, py::array::forcecast>::ensure(value);
   if (!a) throw py::type_error("write_csv takes a niwelak.Road or an array of heights");
   py::array heights = a;
@@ -176,9 +178,15 @@ void writeHeightsCsv(py::handle path, py::handle value, double step) {
   v.realizations = n == 3 ? static_cast<std::uint64_t>(heights.shape(0)) : 1;
   v.realizationStride = n == 3 ? static_cast<std::size_t>(heights.strides(0) / d)
                                : v.trackStride * static_cast<std::size_t>(v.tracks);
+  // What these heights are, as far as the module knows.
+  Provenance facts = invocationFacts(invocationOf(command), "write_csv");
+  addNumber(facts, "step_m", step);
+  addCount(facts, "points", v.points);
+  addCount(facts, "tracks", static_cast<std::uint64_t>(v.tracks));
+  addCount(facts, "realizations", v.realizations);
   const std::string to = pathOf(path);
   py::gil_scoped_release release;
-  writeCsv(to, v, step);
+  writeCsv(to, v, step, facts);
 }
 
 }  // namespace
@@ -224,8 +232,8 @@ when the file cannot be read or is not a results file, with the line and what wa
       py::arg("path"),
       "Every road profile of a file the tool reads: each block of a results file, or each track of each "
       "realization of the tool's CSV.  A list of dicts with 'name', 'block', 'track', 'realization', 'x0' and "
-      "'step' [m], 'heights' (from x0), 'lead_in' (the heights before x0) and 'periodic' (True, False, or None "
-      "when the file does not say).");
+      "'step' [m], 'heights' (from x0), 'lead_in' (the heights before x0), 'periodic' (True, False, or None "
+      "when the file does not say) and 'origin' (where it came from, in words).");
 
   m.def(
       "check",
@@ -250,19 +258,22 @@ when the file cannot be read or is not a results file, with the line and what wa
 
   m.def(
       "write_csv",
-      [](py::handle path, py::handle heights, py::handle step) {
+      [](py::handle path, py::handle heights, py::handle step, py::handle command) {
         if (py::isinstance<Road>(heights)) {
           if (!step.is_none()) throw py::value_error("a niwelak.Road carries its own step: give no step");
+          if (!command.is_none()) throw py::value_error("a niwelak.Road carries the command it was made by");
           writeRoadTo(path, heights, OutputFormat::Csv);
         } else {
           if (step.is_none()) throw py::value_error("write_csv needs the step [m] of the heights");
-          writeHeightsCsv(path, heights, numberArgument(step, "step"));
+          writeHeightsCsv(path, heights, numberArgument(step, "step"), command);
         }
       },
-      py::arg("path"), py::arg("road"), py::arg("step") = py::none(),
-      "Writes a niwelak.Road as `niwelak-tool generate --format csv` does (the same bytes), or any array of heights "
-      "(points,), (tracks, points) or (realizations, tracks, points) at `step` in the same layout, x from 0.  An "
-      "existing file is replaced only once the output is complete; '-' is standard output.");
+      py::arg("path"), py::arg("road"), py::arg("step") = py::none(), py::kw_only(), py::arg("command") = py::none(),
+      "Writes a niwelak.Road as `niwelak-tool generate --format csv` does (the same bytes for the same command), or "
+      "any array of heights (points,), (tracks, points) or (realizations, tracks, points) at `step` in the same "
+      "layout, x from 0, saying in comment lines what they are (command: the words the file records as the "
+      "command that wrote it; default the interpreter's own).  An existing file is replaced only once the output "
+      "is complete; '-' is standard output.");
   m.def(
       "write_crg",
       [](py::handle path, py::handle road, bool doublePrecision) {

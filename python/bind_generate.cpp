@@ -58,6 +58,8 @@ GenerateOptions optionsOf(const py::dict& a) {
   o.tyreHalfLength = numberArgument(a["tyre"], "tyre");
   o.coherence = numberArgument(a["coherence"], "coherence");
   o.seed = a["seed"].is_none() ? randomSeed() : wholeArgument(a["seed"], "seed", 0, MAX_COUNT);
+  o.seedDrawn = a["seed"].is_none();
+  o.invocation = invocationOf(a["command"]);
   o.realizations = wholeArgument(a["realizations"], "realizations", 0, MAX_COUNT);
   o.jobs = static_cast<unsigned>(wholeArgument(a["jobs"], "jobs", 0, std::numeric_limits<unsigned>::max()));
   o.leadIn = numberArgument(a["lead_in"], "lead_in");

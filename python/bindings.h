@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "niwelak/provenance.h"
+
 namespace niwelak::python {
 
 namespace py = pybind11;
@@ -24,6 +26,10 @@ double numberArgument(py::handle value, const char* name);
 std::optional<double> optionalNumber(py::handle value, const char* name);
 // Two wavelengths (WL, WU) [m].
 void bandArgument(py::handle value, const char* name, double& low, double& high);
+
+// How the program that writes a file was run, for its provenance: the
+// words given, or the interpreter's own command line (sys.orig_argv).
+niwelak::Invocation invocationOf(py::handle command);
 
 // Issues a niwelak.NoteWarning.
 void note(const std::string& text);

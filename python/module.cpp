@@ -68,6 +68,20 @@ void bandArgument(py::handle value, const char* name, double& low, double& high)
   high = numberArgument(pair[1], name);
 }
 
+niwelak::Invocation invocationOf(py::handle command) {
+  niwelak::Invocation invocation;
+  const py::object words =
+      command.is_none() ? py::module_::import("sys").attr("orig_argv") : py::reinterpret_borrow<py::object>(command);
+  if (PyUnicode_Check(words.ptr()) || !PySequence_Check(words.ptr())) {
+    throw py::type_error("command takes the words of a command line, a list of str");
+  }
+  for (const py::handle word : words) {
+    if (!PyUnicode_Check(word.ptr())) throw py::type_error("command takes the words of a command line, a list of str");
+    invocation.words.push_back(word.cast<std::string>());
+  }
+  return invocation;
+}
+
 void note(const std::string& text) {
   // At the caller of the package's function, which calls the extension.
   if (PyErr_WarnEx(noteWarning, text.c_str(), 2) != 0) throw py::error_already_set();

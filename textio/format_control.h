@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "textio/format_program.h"
 #include "textio/numbers.h"
 
 namespace niwelak {
@@ -21,7 +22,12 @@ class RecordSink {
 
 class FormatControl {
  public:
+  // A statement over `format`, read for this statement alone.
   FormatControl(std::string_view format, int maxRecordLength, RecordSink& sink);
+  // Begins a new statement over a text read before, as a newly made
+  // FormatControl would; the program must outlive the statement.  The
+  // record buffer and the group stack are kept for reuse.
+  void start(const FormatProgram& program, int maxRecordLength);
 
   int putInteger(Integer value);
   int putReal(Real value);
@@ -34,40 +40,29 @@ class FormatControl {
   struct Group {
     int repeat;
     int remaining;
-    std::size_t first;  // position of the group's first item (for a pseudo-group: its descriptor)
+    std::size_t first;  // the group's first step (for a pseudo-group: its descriptor)
     bool pseudo;
     bool holdsData;
   };
-  struct Descriptor {
-    char letter;  // 'I', 'F' or 'E'
-    int w;
-    int d;
-  };
 
   int advance(const Kind* waiting, Integer integerValue, Real realValue);
-  int handleDescriptor(const Descriptor& descriptor, Kind kind, Integer integerValue, Real realValue);
-  int parseDescriptor(char letter, Descriptor& out);
+  int handleDescriptor(const FormatStep& descriptor, Kind kind, Integer integerValue, Real realValue);
   void openGroup(int repeat);
   int emitRecord();
   int writeText(std::string_view text);
-  void skipBlanks();
-  bool atEnd() const { return pos_ >= text_.size(); }
-  bool readNumber(int& value);
 
-  std::string_view text_;
-  int maxLength_;
+  FormatProgram own_;  // the text of a statement made from a text
+  const FormatProgram* program_ = nullptr;
+  int maxLength_ = -1;
   RecordSink& sink_;
 
   std::string record_;
   int p_ = 1;  // current position, one-based
   int h_ = 1;  // high-water mark
 
-  // Scan position; between items it rests just after the descriptor that
+  // The next step; between items it rests just after the descriptor that
   // took the last item.
-  std::size_t pos_ = 0;
-  std::size_t firstItem_ = 0;  // just after the text's opening parenthesis
-  bool started_ = false;
-  bool separatorExpected_ = false;
+  std::size_t pc_ = 0;
   bool afterDescriptor_ = false;  // the separator to come follows a data descriptor
   std::vector<Group> stack_;
   // The group written last directly inside the outer parentheses, for reversion.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "niwelak/api.h"
+#include "niwelak/provenance.h"
 #include "niwelak/results.h"
 
 namespace niwelak {
@@ -65,6 +66,7 @@ class NIWELAK_API Excitation {
   double delaySamples() const;      // L rate / V, possibly whole
   double time(std::uint64_t k) const;   // [s]
   double roadStartTime() const;     // when the front wheels reach the profile's first point [s]
+  double leadInBlend() const;       // the blend in effect [m]; 0 without a lead-in
 
   // "t_s,front1_z_m,front1_dzdt_m_per_s,rear1_z_m,rear1_dzdt_m_per_s,..."
   std::string header() const;
@@ -74,9 +76,10 @@ class NIWELAK_API Excitation {
   // the rows computed with it.
   void rows(std::uint64_t first, std::uint64_t count, std::span<double> out) const;
 
-  // The header line and every row as CSV, to a path as the tool writes
-  // its output (files.h); Error (File) when it cannot be written.
-  void writeCsv(const std::string& path) const;
+  // The header line, the facts as comment lines (provenance.h) and every
+  // row as CSV, to a path as the tool writes its output (files.h);
+  // Error (File) when it cannot be written.
+  void writeCsv(const std::string& path, const Provenance& facts = {}) const;
 
  private:
   std::shared_ptr<const ExcitationData> data_;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "niwelak/api.h"
+#include "niwelak/provenance.h"
 #include "niwelak/road.h"
 #include "niwelak/results.h"
 
@@ -35,6 +36,9 @@ struct RoadProfile {
   // Whether the height after the last is the first again: always for a
   // block; for CSV what the file says, nothing when it says nothing.
   std::optional<bool> periodic;
+  // Where it came from, in words: a pass of the program, a realization
+  // and track of a generated road, what a file made from another says.
+  std::string origin;
 };
 
 struct RoadFile {
@@ -43,6 +47,11 @@ struct RoadFile {
   ResultsFile results;                // the blocks, for a results file
   std::vector<RoadProfile> profiles;  // those with a usable profile, in file order
   std::vector<std::string> unusable;  // the others, each "block N: why"
+  // What the file says of itself: a CSV's comment lines, a wyn file's
+  // sidecar; empty when it says nothing.
+  Provenance provenance;
+  std::vector<std::string> notes;  // for the user, not fatal: a sidecar ignored, and why
+  bool sidecarIgnored = false;     // a sidecar was there but does not describe the file
 
   // The block a profile came from, or null for CSV.
   const ResultsBlock* blockOf(const RoadProfile& p) const {
@@ -50,9 +59,9 @@ struct RoadFile {
   }
 };
 
-// A results file (the program's or generate's wyn) or the tool's CSV;
-// Error (File) "PATH: why" or "PATH:LINE: why" when it is neither or
-// cannot be read.
+// A results file (the program's or generate's wyn, with the sidecar beside
+// it) or the tool's CSV; Error (File) "PATH: why" or "PATH:LINE: why" when
+// it is neither or cannot be read.  From a text alone no sidecar is read.
 NIWELAK_API RoadFile readRoads(const std::string& path);
 NIWELAK_API RoadFile parseRoads(std::string_view text, const std::string& name);
 
@@ -69,15 +78,18 @@ NIWELAK_API std::optional<OutputFormat> parseOutputFormat(std::string_view name,
 // this format (several realizations in one crg file, a lead-in in wyn ...).
 NIWELAK_API void checkFormat(const GenerateOptions& options, OutputFormat format);
 
-// The road as `niwelak-tool generate` writes it for the same options:
-// byte for byte the same file.  Error (InvalidArgument) when the format
+// The road as `niwelak-tool generate` writes it for the same options
+// (invocation included): byte for byte the same file, with the road's
+// provenance in it (a wyn file has no room for it, and no sidecar here).  Error (InvalidArgument) when the format
 // cannot hold it, Error (File) when the path cannot be written.
 NIWELAK_API void writeRoad(const std::string& path, const Road& road, OutputFormat format);
 NIWELAK_API void writeCsv(const std::string& path, const Road& road);
 NIWELAK_API void writeCrg(const std::string& path, const Road& road, bool doublePrecision = false);
 
-// Heights from anywhere, in the tool's CSV layout, x = i step from 0:
-// track t of realization r at data + r realizationStride + t trackStride.
+// Heights from anywhere, in the tool's CSV layout, x = i step from 0, with
+// `facts` as its comment lines (what the heights are, as far as the caller
+// knows): track t of realization r at data + r realizationStride + t
+// trackStride.
 struct HeightsView {
   const double* data = nullptr;
   std::uint64_t realizations = 1;
@@ -86,14 +98,17 @@ struct HeightsView {
   std::size_t trackStride = 0;        // in doubles
   std::size_t realizationStride = 0;  // in doubles
 };
-NIWELAK_API void writeCsv(const std::string& path, const HeightsView& heights, double step);
+NIWELAK_API void writeCsv(const std::string& path, const HeightsView& heights, double step,
+                          const Provenance& facts = {});
 
 // Generates and writes in one go, as the tool does: realizations are
 // written as they are made, in order, so memory holds a few of them at a
 // time whatever their number.  The same file as generate then writeRoad.
 // `progress` is told after each realization written: how many of how many.
-NIWELAK_API void generateFile(const GenerateOptions& options, OutputFormat format, const std::string& path,
-                              const std::function<void(std::uint64_t done, std::uint64_t total)>& progress = {});
+// A wyn file written to a regular file gets its sidecar beside it, whose
+// path comes back (empty when there is none).
+NIWELAK_API std::string generateFile(const GenerateOptions& options, OutputFormat format, const std::string& path,
+                                     const std::function<void(std::uint64_t done, std::uint64_t total)>& progress = {});
 
 // Any text, to a path as above.
 NIWELAK_API void writeText(const std::string& path, const std::string& text);
@@ -101,9 +116,11 @@ NIWELAK_API void writeText(const std::string& path, const std::string& text);
 // The profile of one block: CSV "x_m,z_m" with the digits it was printed
 // with (NaN for a field without a number), or OpenCRG text with a second
 // long section of missing values DEY to its left; `index` and `source`
-// name the block in the header.  Error (InvalidArgument) for a block whose
-// H or DEY is not a positive number.
+// name the block in the header, whose comment block begins with `facts`.
+// Error (InvalidArgument) for a block whose H or DEY is not a positive
+// number.
 NIWELAK_API std::string blockCsv(const ResultsBlock& block);
-NIWELAK_API std::string blockCrg(const ResultsBlock& block, int index, bool doublePrecision, const std::string& source);
+NIWELAK_API std::string blockCrg(const ResultsBlock& block, int index, bool doublePrecision, const std::string& source,
+                                 const Provenance& facts = {});
 
 }  // namespace niwelak

@@ -10,12 +10,13 @@
 
 namespace niwelak {
 
-// Parameters, statistics, ISO 8608 class and IRI of block `index` (1-based).
-NIWELAK_API std::string describeBlock(const ResultsBlock& block, int index);
-// Extent, statistics, ISO 8608 level and IRI of one track of heights;
-// `title` names it.
+// Where it came from (blockOrigin, provenance.h), parameters,
+// statistics, ISO 8608 class and IRI of block `index` (1-based).
+NIWELAK_API std::string describeBlock(const ResultsBlock& block, int index, const std::string& origin = {});
+// Where it came from (RoadProfile::origin), extent, statistics, ISO 8608
+// level and IRI of one track of heights; `title` names it.
 NIWELAK_API std::string describeTrack(const std::string& title, double x0, double step,
-                                      std::span<const double> heights);
+                                      std::span<const double> heights, const std::string& origin = {});
 // The ISO 8608 lines of those texts for a block whose amplitudes the
 // spectrum check has read (checks.h), or why there is no level.
 NIWELAK_API std::string describeLevel(const ResultsBlock& block, std::optional<LineAmplitudes> amplitudes);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "niwelak/api.h"
+#include "niwelak/provenance.h"
 #include "niwelak/road_class.h"
 
 namespace niwelak {
@@ -49,6 +50,11 @@ struct GenerateOptions {
   // false: each track is cut out of a periodic road at least twice as
   // long, so that its two ends differ.
   bool periodic = true;
+  // For the provenance of the files written of the road (provenance.h):
+  // how the writing program was run, and whether the seed was drawn
+  // (randomSeed) rather than given.
+  Invocation invocation;
+  bool seedDrawn = false;
 };
 
 inline constexpr std::uint64_t DEFAULT_POINTS = 1024;

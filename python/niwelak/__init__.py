@@ -45,7 +45,7 @@ __all__ = [
 
 def generate(*, iso8608=None, road_class=None, level=None, we=None, gwm0=None, points=None, length=None,
              step=0.1, tracks=2, track_spacing=0.7, band=(0.1, 100.0), tyre=0.0, coherence=0.2, seed=None,
-             realizations=1, jobs=0, lead_in=0.0, blend=None, periodic=True):
+             realizations=1, jobs=0, lead_in=0.0, blend=None, periodic=True, command=None):
     """Seeded random roads: a float64 array of shape (realizations, tracks, points).
 
     The heights [m] are those `niwelak-tool generate` writes for the same
@@ -75,6 +75,9 @@ def generate(*, iso8608=None, road_class=None, level=None, we=None, gwm0=None, p
       its last `blend` metres (default half of it).
     periodic: False cuts each track out of a periodic road twice as long,
       so that its ends differ.
+    command: the words of the command line that the files written of the
+      road record as the one that made them (default: the interpreter's
+      own, sys.orig_argv).
 
     The array views the library's own buffer (no copy); its strides skip the
     padding between tracks.  Adjustments to the options (points rounded up
@@ -84,20 +87,21 @@ def generate(*, iso8608=None, road_class=None, level=None, we=None, gwm0=None, p
     return _niwelak._generate(dict(
         iso8608=iso8608, road_class=road_class, level=level, we=we, gwm0=gwm0, points=points, length=length,
         step=step, tracks=tracks, track_spacing=track_spacing, band=band, tyre=tyre, coherence=coherence, seed=seed,
-        realizations=realizations, jobs=jobs, lead_in=lead_in, blend=blend, periodic=periodic))
+        realizations=realizations, jobs=jobs, lead_in=lead_in, blend=blend, periodic=periodic, command=command))
 
 
 def generate_road(*, iso8608=None, road_class=None, level=None, we=None, gwm0=None, points=None, length=None,
                   step=0.1, tracks=2, track_spacing=0.7, band=(0.1, 100.0), tyre=0.0, coherence=0.2, seed=None,
-                  realizations=1, jobs=0, lead_in=0.0, blend=None, periodic=True):
+                  realizations=1, jobs=0, lead_in=0.0, blend=None, periodic=True, command=None):
     """The roads of generate() as a Road: .heights (read-only, the same array),
     .x, .step, .seed, .notes, .options, .lateral_positions ..., which
-    write_csv(), write_crg() and write_wyn() write as the tool does, byte for
-    byte, and excite() drives over.  The options are those of generate()."""
+    write_csv(), write_crg() and write_wyn() write as the tool does (byte for
+    byte, for the tool's command line as `command`), and excite() drives
+    over.  The options are those of generate()."""
     return _niwelak._generate_road(dict(
         iso8608=iso8608, road_class=road_class, level=level, we=we, gwm0=gwm0, points=points, length=length,
         step=step, tracks=tracks, track_spacing=track_spacing, band=band, tyre=tyre, coherence=coherence, seed=seed,
-        realizations=realizations, jobs=jobs, lead_in=lead_in, blend=blend, periodic=periodic))
+        realizations=realizations, jobs=jobs, lead_in=lead_in, blend=blend, periodic=periodic, command=command))
 
 
 def road_deviation(*, iso8608=None, road_class=None, level=None, we=None, gwm0=None, step=0.1, band=(0.1, 100.0),

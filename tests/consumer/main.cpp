@@ -1,7 +1,8 @@
 // Generates a road through the installed library and compares it with the
 // tool's CSV of the same options and seed, number by number and byte by
-// byte: consumer TOOL_CSV LIBRARY_CSV writes LIBRARY_CSV for the caller to
-// compare.  Exits 0 when the heights are the tool's, 1 otherwise.
+// byte: consumer TOOL_CSV LIBRARY_CSV TOOL_COMMAND... writes LIBRARY_CSV,
+// recording the tool's command line as its own, for the caller to compare.
+// Exits 0 when the heights are the tool's, 1 otherwise.
 #include <niwelak/error.h>
 #include <niwelak/files.h>
 #include <niwelak/generate.h>
@@ -15,14 +16,15 @@
 #include <string>
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: consumer TOOL_CSV LIBRARY_CSV\n";
+  if (argc < 4) {
+    std::cerr << "usage: consumer TOOL_CSV LIBRARY_CSV TOOL_COMMAND...\n";
     return 2;
   }
   niwelak::GenerateOptions options;
   options.roadClass = niwelak::iso8608Class("C");
   options.points = 4096;
   options.seed = 1;
+  options.invocation.words.assign(argv + 3, argv + argc);
   const niwelak::Road road = niwelak::generate(options);
 
   // x_m,track1_m,track2_m, then one row per point; every height is the
@@ -31,7 +33,9 @@ int main(int argc, char** argv) {
   std::string line;
   std::getline(tool, line);
   std::size_t rows = 0;
-  for (std::size_t i = 0; std::getline(tool, line); ++i, ++rows) {
+  for (std::size_t i = 0; std::getline(tool, line);) {
+    if (line.rfind('#', 0) == 0) continue;  // what the file says of itself
+    ++rows;
     std::istringstream fields(line);
     std::string x, field;
     std::getline(fields, x, ',');
@@ -44,6 +48,7 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
+    ++i;
   }
   if (rows != road.points()) {
     std::cerr << "the tool wrote " << rows << " points, the library made " << road.points() << "\n";

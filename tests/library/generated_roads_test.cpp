@@ -120,7 +120,11 @@ TEST_P(SameAsTheTool, HeightsBitForBitAndTheSameFile) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::string toolText = readFile(dir / "tool.csv");
 
-  const Road road = generate(c.options);
+  // The file records how it was made: as the tool was run.
+  GenerateOptions options = c.options;
+  options.invocation.words = {NIWELAK_TOOL_BINARY};
+  options.invocation.words.insert(options.invocation.words.end(), arguments.begin(), arguments.end());
+  const Road road = generate(options);
   const auto fromTool = csvHeights(toolText, road.tracks());
   ASSERT_EQ(fromTool.columns.size(), road.realizations() * static_cast<std::size_t>(road.tracks()));
   for (std::uint64_t r = 0; r < road.realizations(); ++r) {
@@ -140,7 +144,7 @@ TEST_P(SameAsTheTool, HeightsBitForBitAndTheSameFile) {
 
   writeCsv(dir / "library.csv", road);
   EXPECT_EQ(readFile(dir / "library.csv"), toolText);
-  generateFile(c.options, OutputFormat::Csv, dir / "streamed.csv");
+  generateFile(options, OutputFormat::Csv, dir / "streamed.csv");
   EXPECT_EQ(readFile(dir / "streamed.csv"), toolText);
 }
 
@@ -164,7 +168,6 @@ TEST(SameFileAsTheTool, InEveryFormat) {
       {"crg", OutputFormat::Crg, {"--format", "crg"}},
       {"crg double", OutputFormat::CrgDouble, {"--format", "crg", "--double"}},
   };
-  const Road road = generate(o);
   for (const FormatCase& c : cases) {
     ScratchDirectory dir;
     std::vector<std::string> arguments = {"generate", "-o", dir / "tool.out"};
@@ -172,7 +175,9 @@ TEST(SameFileAsTheTool, InEveryFormat) {
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     const auto run = runTool(arguments);
     ASSERT_EQ(run.exitCode, 0) << c.name << ": " << run.err;
-    writeRoad(dir / "library.out", road, c.format);
+    o.invocation.words = {NIWELAK_TOOL_BINARY};
+    o.invocation.words.insert(o.invocation.words.end(), arguments.begin(), arguments.end());
+    writeRoad(dir / "library.out", generate(o), c.format);
     EXPECT_EQ(readFile(dir / "library.out"), readFile(dir / "tool.out")) << c.name;
   }
 }

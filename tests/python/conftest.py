@@ -25,12 +25,18 @@ def program():
     return _built("NIWELAK_PROGRAM")
 
 
+def tool_command(tool, directory, arguments):
+    """The command line of `niwelak-tool generate ARGUMENTS` into a file,
+    which the file records."""
+    return [tool, "generate", "-o", os.path.join(directory, "tool.csv"), *arguments]
+
+
 def tool_csv(tool, directory, arguments):
     """Runs `niwelak-tool generate ARGUMENTS` into a file; its text."""
-    path = os.path.join(directory, "tool.csv")
-    run = subprocess.run([tool, "generate", "-o", path, *arguments], capture_output=True, text=True)
+    command = tool_command(tool, directory, arguments)
+    run = subprocess.run(command, capture_output=True, text=True)
     assert run.returncode == 0, run.stderr
-    with open(path, "rb") as f:
+    with open(command[3], "rb") as f:
         return f.read()
 
 

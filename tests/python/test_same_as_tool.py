@@ -6,7 +6,7 @@ import numpy as np
 import pytest
 
 import niwelak
-from conftest import csv_heights, tool_csv
+from conftest import csv_heights, tool_command, tool_csv
 
 CASES = {
     "iso class, two tracks": (dict(iso8608="C", points=4096, seed=1), ["--iso8608", "C", "--points", "4096", "--seed", "1"]),
@@ -33,7 +33,8 @@ CASES = {
 @pytest.mark.parametrize("options, arguments", CASES.values(), ids=CASES.keys())
 def test_heights_bit_for_bit(tool, tmp_path, options, arguments):
     text = tool_csv(tool, tmp_path, arguments)
-    road = niwelak.generate_road(**options)
+    # The file records the command that made it: the tool's, here.
+    road = niwelak.generate_road(**options, command=tool_command(tool, tmp_path, arguments))
     expected, x = csv_heights(text, road.tracks)
     heights = niwelak.generate(**options)
     assert heights.shape == expected.shape == (road.realizations, road.tracks, road.points)
@@ -50,15 +51,16 @@ def test_heights_bit_for_bit(tool, tmp_path, options, arguments):
 
 
 def test_crg_and_wyn_files_are_the_tools(tool, tmp_path):
-    road = niwelak.generate_road(iso8608="C", points=1024, tracks=3, seed=21)
     common = ["--iso8608", "C", "--points", "1024", "--tracks", "3", "--seed", "21"]
     for name, write, extra in [
-        ("crg", lambda p: niwelak.write_crg(p, road), ["--format", "crg"]),
-        ("crg double", lambda p: niwelak.write_crg(p, road, double=True), ["--format", "crg", "--double"]),
-        ("wyn", lambda p: niwelak.write_wyn(p, road), ["--format", "wyn"]),
+        ("crg", lambda p, r: niwelak.write_crg(p, r), ["--format", "crg"]),
+        ("crg double", lambda p, r: niwelak.write_crg(p, r, double=True), ["--format", "crg", "--double"]),
+        ("wyn", lambda p, r: niwelak.write_wyn(p, r), ["--format", "wyn"]),
     ]:
         expected = tool_csv(tool, tmp_path, common + extra)
-        write(str(tmp_path / "library.out"))
+        road = niwelak.generate_road(iso8608="C", points=1024, tracks=3, seed=21,
+                                     command=tool_command(tool, tmp_path, common + extra))
+        write(str(tmp_path / "library.out"), road)
         assert (tmp_path / "library.out").read_bytes() == expected, name
 
 
@@ -75,3 +77,6 @@ def test_any_array_in_the_csv_layout_reads_back_exactly(tmp_path):
     profiles = niwelak.read_roads(tmp_path / "roads.csv")
     assert len(profiles) == 6
     assert np.array_equal(profiles[4]["heights"], heights[1, 1])
+    # The file says what it is: who wrote it, and the grid.
+    comments = [l for l in (tmp_path / "roads.csv").read_text().splitlines() if l.startswith("#")]
+    assert "# subcommand: write_csv" in comments and "# step_m: 0.1" in comments and "# tracks: 3" in comments

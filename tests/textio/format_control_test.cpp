@@ -101,6 +101,16 @@ TEST(FormatControl, ReversionRestartsAtTheLastTopLevelGroup) {
   EXPECT_EQ(o.records[5], "      3.0000000      3.5000000");
 }
 
+TEST(FormatControl, ReversionIntoARepeatedGroupRestoresItsRepeatCount) {
+  // The group takes two items a record every time it is entered again, not
+  // the one repetition it had left when the text ran out.
+  std::vector<Item> values;
+  for (Integer i = 1; i <= 5; ++i) values.emplace_back(i);
+  const Outcome o = runStatement("(' A'/2(I3))", values);
+  ASSERT_EQ(o.error, 0);
+  EXPECT_EQ(o.records, (std::vector<std::string>{" A", "  1  2", "  3  4", "  5"}));
+}
+
 TEST(FormatControl, ReversionWithoutGroupRestartsAtFirstItem) {
   std::vector<Item> values(8, Item{Real{1.0f}});
   const Outcome o = runStatement("(1X,4E19.12)", values);

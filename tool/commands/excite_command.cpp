@@ -12,8 +12,10 @@
 #include "niwelak/error.h"
 #include "niwelak/excitation.h"
 #include "niwelak/files.h"
+#include "niwelak/provenance.h"
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
+#include "tool/commands/invocation.h"
 #include "tool/commands/tool_messages.h"
 
 namespace niwelak::tool {
@@ -81,6 +83,14 @@ std::string selectTracks(const niwelak::RoadFile& in, const ExciteOptions& o, st
   return {};
 }
 
+// The track spacing a generated CSV records, when its tracks are still
+// the ones it records it for.
+std::optional<double> recordedSpacing(const niwelak::Provenance& facts, std::size_t tracks) {
+  const auto spacing = niwelak::numberFact(facts, "track_spacing_m");
+  if (tracks < 2 || !spacing || niwelak::countFact(facts, "tracks") != tracks) return std::nullopt;
+  return spacing;
+}
+
 // The two tracks the wheels of a vehicle `width` wide run on, tracks
 // lying as generate places them: centred on the road's centre line,
 // `spacing` apart, numbered from the right.
@@ -121,6 +131,7 @@ int runExcite(const ExciteOptions& o) {
     printMessage(e.what());
     return EXIT_BAD_INPUT;
   }
+  for (const std::string& n : in.notes) note(n);
   std::vector<Track> tracks;
   if (std::string why = selectTracks(in, o, tracks); !why.empty()) return refuse(why);
   const bool blocks = in.kind == niwelak::RoadFile::Kind::Results;
@@ -143,8 +154,10 @@ int runExcite(const ExciteOptions& o) {
       const niwelak::ResultsBlock& b = *in.blockOf(first);
       if (!b.DEY.known()) return refuse("--track-width needs the tracks' spacing: give --track-spacing");
       spacing = b.DEY.value;
+    } else if (const auto recorded = recordedSpacing(in.provenance, tracks.size())) {
+      spacing = *recorded;
     } else if (tracks.size() > 1) {
-      return refuse("--track-width needs the tracks' spacing, which a CSV does not record: give --track-spacing");
+      return refuse("--track-width needs the tracks' spacing, which this CSV does not record: give --track-spacing");
     } else {
       spacing = 1.0;  // one track: only a width of 0 puts the wheels on it
     }
@@ -216,8 +229,20 @@ int runExcite(const ExciteOptions& o) {
                      excitation->roadStartTime()));
   }
 
+  niwelak::Provenance facts = niwelak::invocationFacts(toolInvocation(), "excite");
+  niwelak::addNumber(facts, "speed_m_per_s", settings.speed);
+  niwelak::addNumber(facts, "rate_hz", excitation->rate());
+  if (settings.wheelbase) niwelak::addNumber(facts, "wheelbase_m", *settings.wheelbase);
+  niwelak::addNumber(facts, "lead_in_m", o.leadIn);
+  niwelak::addNumber(facts, "lead_in_blend_m", excitation->leadInBlend());
+  niwelak::addText(facts, "interpolation", interpolant);
+  std::vector<niwelak::InputPart> parts;
+  for (const Track& t : tracks) parts.push_back(niwelak::partOf(*t.profile));
+  const niwelak::Provenance input = niwelak::inputFacts(o.path, in, parts);
+  facts.insert(facts.end(), input.begin(), input.end());
+
   try {
-    excitation->writeCsv(o.output);
+    excitation->writeCsv(o.output, facts);
   } catch (const niwelak::Error& e) {
     return refuse(e.what());
   }
@@ -248,7 +273,8 @@ Subcommand addExciteCommand(CLI::App& app) {
                   "distance between the left and right wheels [m]: the wheels run on the two tracks that far "
                   "apart, centred on the road (default: a wheel pair on every track)");
   addLengthOption(*excite, "--track-spacing,--spacing", o->trackSpacing,
-                  "distance between neighbouring tracks [m] for --track-width (default for blocks: DEY)");
+                  "distance between neighbouring tracks [m] for --track-width (default: DEY for blocks, what a CSV "
+                  "records for it)");
   excite->add_flag("--periodic", o->periodic,
                    "take a CSV road that does not say otherwise as repeating after its last point");
   addLengthOption(*excite, "--lead-in", o->leadIn, "lead-in before the road [m]: flat at 0, then fading the road in");

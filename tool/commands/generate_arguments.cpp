@@ -44,7 +44,9 @@ CLI::App* addGenerateCommand(CLI::App& app, GenerateArguments& a) {
         "Gd(n0) = 256e-6 m^3 with waviness 2.5, through the tyre filter, as OpenCRG text"}},
       "The road class is named one way: --class CODE, --iso8608 LETTER, --level GD (with --we WE, or waviness 2),\n"
       "or --we WE with --gwm0 GWM0.  niwelak-tool classes lists every code and ISO 8608 class with its WE, GWM0,\n"
-      "Gd(n0) and standard deviation.");
+      "Gd(n0) and standard deviation.  Every file says how it was made (seed, class, tracks and their positions,\n"
+      "realizations, lead-in, whether it repeats): in comment lines after the CSV header, in the OpenCRG comment\n"
+      "block, and for wyn in the sidecar FILE.json, which info reads.");
   const std::string naming = " (no default; see below)";
   g->add_option("--class", a.code, "road class code: 1 to 19 (first catalogue), 31 to 36 (ISO catalogue)" + naming)
       ->type_name("CODE");
@@ -70,12 +72,14 @@ CLI::App* addGenerateCommand(CLI::App& app, GenerateArguments& a) {
                   "tyre half-length SLA of the moving-average filter [m], 0 for none (the program's typical value "
                   "is 0.1)");
   addNumberOption(*g, "--coherence,--wko", a.coherence, "WKO",
-                  "coherence exp(-WKO dy OMEGA / OMEGA0) of tracks dy apart");
+                  "coherence of the amplitudes of tracks dy apart, exp(-WKO dy OMEGA / OMEGA0); its square is the "
+                  "magnitude-squared coherence");
   addCountOption(*g, "--seed", a.seed, "64-bit seed (default: drawn, and printed on standard error)", SEED_VALUE);
   addCountOption(*g, "--realizations", a.realizations, "number of independent realizations");
-  addCountOption(*g, "--jobs", a.jobs, "worker threads, 0 for one per core (the output does not depend on it)");
+  addCountOption(*g, "--jobs", a.jobs, "worker threads, 0 for one per core (the roads do not depend on it)");
   addFormatOption(*g, a.format, {"wyn", "csv", "crg"},
-                  "csv, wyn (the layout of the program's results file) or crg (OpenCRG text)");
+                  "csv, wyn (the layout of the program's results file, with a sidecar FILE.json beside a file "
+                  "given with -o) or crg (OpenCRG text)");
   g->add_flag("--double", a.doublePrecision, "crg with 20-character reals (LDFI) instead of 10 (LRFI)");
   addLengthOption(*g, "--lead-in", a.leadIn,
                   "lead-in before the road [m]: flat at 0, then fading the road in (csv and crg)");

@@ -9,6 +9,7 @@
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
 #include "tool/commands/generate_arguments.h"
+#include "tool/commands/invocation.h"
 #include "tool/commands/progress_meter.h"
 #include "tool/commands/tool_messages.h"
 
@@ -32,6 +33,8 @@ int runGenerate(const GenerateArguments& a) {
   }
 
   o.seed = a.seed ? *a.seed : niwelak::randomSeed();
+  o.seedDrawn = !a.seed;
+  o.invocation = toolInvocation();
 
   // Planned here as well as in the run, so that the adjustments are told
   // before a long run rather than after it.
@@ -49,12 +52,17 @@ int runGenerate(const GenerateArguments& a) {
   }
   for (const std::string& note : plan.notes) printMessage("note: {}", note);
 
+  std::string sidecar;
   try {
     ProgressMeter meter(stderr, "generating");
-    niwelak::generateFile(o, *format, a.output,
-                          [&meter](std::uint64_t done, std::uint64_t total) { meter.update(done, total); });
+    sidecar = niwelak::generateFile(o, *format, a.output,
+                                    [&meter](std::uint64_t done, std::uint64_t total) { meter.update(done, total); });
   } catch (const niwelak::Error& e) {
     return refuse(e.what());
+  }
+  if (*format == niwelak::OutputFormat::Wyn && sidecar.empty()) {
+    printMessage("note: no sidecar: it is written only beside a regular file given with -o, so where these "
+                 "roads came from (seed {}, road class, tracks) is in no file", o.seed);
   }
   return EXIT_OK;
 }

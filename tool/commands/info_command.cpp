@@ -5,12 +5,26 @@
 
 #include "niwelak/error.h"
 #include "niwelak/files.h"
+#include "niwelak/provenance.h"
 #include "niwelak/reports.h"
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
 #include "tool/commands/tool_messages.h"
 
 namespace niwelak::tool {
+namespace {
+
+// Who made the file and how, when it says so: "  made by ..." lines.
+std::string madeBy(const niwelak::Provenance& facts, const std::string& source) {
+  const auto tool = niwelak::textFact(facts, "tool_version");
+  const auto command = niwelak::textFact(facts, "command");
+  if (!tool && !command) return {};
+  std::string s = fmt::format("  made by      niwelak-tool {} ({})\n", tool.value_or("of unknown version"), source);
+  if (command) s += fmt::format("               {}\n", *command);
+  return s;
+}
+
+}  // namespace
 
 // The number by which `iri` and `psd --track` name a profile of the
 // tool's CSV: its height column, counted on through the realizations.
@@ -26,18 +40,25 @@ int runInfo(const std::string& path) {
     printMessage(e.what());
     return EXIT_BAD_INPUT;
   }
+  for (const std::string& note : in.notes) printMessage("note: {}", note);
   if (in.kind == niwelak::RoadFile::Kind::Csv) {
     fmt::print("{}: {} track{}\n", path, in.profiles.size(), in.profiles.size() == 1 ? "" : "s");
+    fmt::print("{}", madeBy(in.provenance, "from its comment lines"));
     for (std::size_t i = 0; i < in.profiles.size(); ++i) {
       const niwelak::RoadProfile& p = in.profiles[i];
-      fmt::print("\n{}", niwelak::describeTrack(trackTitle(p, i), p.x0, p.step, p.heights));
+      fmt::print("\n{}", niwelak::describeTrack(trackTitle(p, i), p.x0, p.step, p.heights, p.origin));
     }
     return EXIT_OK;
   }
   const niwelak::ResultsFile& file = in.results;
   fmt::print("{}: {} block{}\n", path, file.blocks.size(), file.blocks.size() == 1 ? "" : "s");
+  fmt::print("{}", madeBy(in.provenance, "from its sidecar " + niwelak::wynSidecarPath(path)));
+  const std::optional<niwelak::Provenance> sidecar =
+      in.provenance.empty() ? std::nullopt : std::optional<niwelak::Provenance>(in.provenance);
   for (std::size_t i = 0; i < file.blocks.size(); ++i) {
-    fmt::print("\n{}", niwelak::describeBlock(file.blocks[i], static_cast<int>(i + 1)));
+    const int block = static_cast<int>(i + 1);
+    const std::string origin = niwelak::blockOrigin(file.blocks[i], block, sidecar, in.sidecarIgnored);
+    fmt::print("\n{}", niwelak::describeBlock(file.blocks[i], block, origin));
   }
   if (!file.unreadable.empty()) {
     fmt::print("\nFields without a number:\n");
@@ -51,10 +72,15 @@ int runInfo(const std::string& path) {
 Subcommand addInfoCommand(CLI::App& app) {
   auto path = std::make_shared<std::string>();
   CLI::App* info = addCommand(
-      app, "info", "summary of every block (or every track of a CSV): parameters, statistics, ISO 8608 class, IRI",
+      app, "info",
+      "summary of every block (or every track of a CSV): where it came from, parameters, statistics, ISO 8608 "
+      "class, IRI",
       {{"info NIWZBIOR.WYN", "one summary per block of the program's results file"},
-       {"info roads.wyn", "the same for roads written by generate --format wyn"},
-       {"info road.csv", "one summary per track of the tool's CSV"}});
+       {"info roads.wyn", "the same for roads written by generate --format wyn, with seed, realization and track"},
+       {"info road.csv", "one summary per track of the tool's CSV"}},
+      "Each block's origin is the pass of the program that wrote it or, for a file generate --format wyn wrote,\n"
+      "the seed, realization and track its sidecar FILE.json gives (a sidecar that does not describe the file\n"
+      "is reported and ignored); each track's, what the CSV's comment lines say.");
   addFileArgument(*info, *path, "results file (the program's NIWZBIOR.WYN or generate's wyn) or the tool's CSV");
   return {info, [path] { return runInfo(*path); }};
 }

@@ -4,12 +4,15 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "niwelak/error.h"
 #include "niwelak/files.h"
 #include "niwelak/iri.h"
+#include "niwelak/provenance.h"
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
+#include "tool/commands/invocation.h"
 #include "tool/commands/tool_messages.h"
 
 namespace niwelak::tool {
@@ -22,6 +25,7 @@ int runIri(const std::string& path, double segment, const std::string& output) {
     printMessage(e.what());
     return EXIT_BAD_INPUT;
   }
+  for (const std::string& note : in.notes) printMessage("note: {}", note);
   bool leftOut = false;
   for (const std::string& u : in.unusable) {
     printMessage("{}: {}; it is left out", path, u);
@@ -29,6 +33,7 @@ int runIri(const std::string& path, double segment, const std::string& output) {
   }
   std::string segments, wholes;
   std::set<double> unsmoothedSteps;  // each said once
+  std::vector<niwelak::InputPart> measured;
   for (std::size_t i = 0; i < in.profiles.size(); ++i) {
     const niwelak::RoadProfile& p = in.profiles[i];
     // A block by its number; a CSV track by its height column, counted on
@@ -53,12 +58,18 @@ int runIri(const std::string& path, double segment, const std::string& output) {
     };
     for (const niwelak::IriSection& s : r->segments) segments += row(s);
     wholes += row(r->whole);
+    measured.push_back(niwelak::partOf(p));
   }
   if (segments.empty() && wholes.empty()) {
     printMessage("{}: no profile to measure", path);
     return EXIT_BAD_INPUT;
   }
-  const int written = writeOutput(output, "track,from_m,to_m,iri_m_per_km\n" + segments + wholes);
+  niwelak::Provenance facts = niwelak::invocationFacts(toolInvocation(), "iri");
+  if (segment > 0.0) niwelak::addNumber(facts, "segment_m", segment);
+  const niwelak::Provenance input = niwelak::inputFacts(path, in, measured);
+  facts.insert(facts.end(), input.begin(), input.end());
+  const int written = writeOutput(
+      output, niwelak::withProvenanceAfterHeader("track,from_m,to_m,iri_m_per_km\n" + segments + wholes, facts));
   return written != EXIT_OK ? written : leftOut ? EXIT_BAD_INPUT : EXIT_OK;
 }
 

@@ -7,9 +7,11 @@
 
 #include "niwelak/error.h"
 #include "niwelak/files.h"
+#include "niwelak/provenance.h"
 #include "niwelak/psd.h"
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
+#include "tool/commands/invocation.h"
 #include "tool/commands/tool_messages.h"
 
 namespace niwelak::tool {
@@ -32,6 +34,7 @@ int runPsd(const PsdArguments& a) {
     printMessage(e.what());
     return EXIT_BAD_INPUT;
   }
+  for (const std::string& note : in.notes) printMessage("note: {}", note);
   // The profile: a block of a results file, a track of a CSV.
   const niwelak::RoadProfile* profile = nullptr;
   const niwelak::ResultsBlock* block = nullptr;
@@ -100,8 +103,15 @@ int runPsd(const PsdArguments& a) {
                "estimate has no sampling error: the bounds equal it and dof is Inf",
                label);
   }
-  return writeOutput(a.output, niwelak::psdCsv(estimate, block ? niwelak::blockClassDensity(*block)
-                                                               : std::function<double(double)>{}));
+  niwelak::Provenance facts = niwelak::invocationFacts(toolInvocation(), "psd");
+  niwelak::addText(facts, "method", a.method);
+  if (a.windowLength) niwelak::addNumber(facts, "window_length_m", *a.windowLength);
+  const niwelak::Provenance input = niwelak::inputFacts(a.path, in, {niwelak::partOf(*profile)});
+  facts.insert(facts.end(), input.begin(), input.end());
+  return writeOutput(a.output, niwelak::withProvenanceAfterHeader(
+                                   niwelak::psdCsv(estimate, block ? niwelak::blockClassDensity(*block)
+                                                                   : std::function<double(double)>{}),
+                                   facts));
 }
 
 Subcommand addPsdCommand(CLI::App& app) {

@@ -9,6 +9,8 @@
 
 #include "tool/analysis/block_profile.h"
 #include "tool/inputs/road_csv.h"
+#include "tool/inputs/road_origin.h"
+#include "tool/inputs/wyn_sidecar_reader.h"
 
 namespace niwelak::tool {
 
@@ -21,6 +23,7 @@ RoadInput readRoadInputText(std::string_view text, const std::string& name) {
       in.error = name + ":" + *csv.error;
       return in;
     }
+    in.provenance = std::move(csv.provenance);
     const bool numbered = !csv.tracks.empty() && csv.tracks.front().realization > 0;
     for (CsvTrack& t : csv.tracks) {
       RoadProfile p;
@@ -32,6 +35,7 @@ RoadInput readRoadInputText(std::string_view text, const std::string& name) {
       p.heights = std::move(t.heights);
       p.leadIn = std::move(t.leadIn);
       p.periodic = csv.periodic;
+      p.origin = csvTrackOrigin(in.provenance, p.realization, p.track);
       in.profiles.push_back(std::move(p));
     }
     return in;
@@ -40,7 +44,8 @@ RoadInput readRoadInputText(std::string_view text, const std::string& name) {
   in.kind = RoadInput::Kind::Results;
   in.results = readResultsFile(text);
   if (in.results.error) {
-    in.error = name + ":" + std::to_string(in.results.error->line) + ": " + in.results.error->message;
+    const int line = in.results.error->line;
+    in.error = name + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + in.results.error->message;
     return in;
   }
   for (std::size_t i = 0; i < in.results.blocks.size(); ++i) {
@@ -63,6 +68,7 @@ RoadInput readRoadInputText(std::string_view text, const std::string& name) {
     p.step = b.H.value;
     p.heights = std::move(*heights);
     p.periodic = true;
+    p.origin = blockOrigin(b, p.block, std::nullopt, false);
     in.profiles.push_back(std::move(p));
   }
   return in;
@@ -88,7 +94,18 @@ RoadInput readRoadInput(const std::string& path) {
     in.error = path + ": cannot read it";
     return in;
   }
-  return readRoadInputText(content.str(), path);
+  const std::string text = content.str();
+  RoadInput in = readRoadInputText(text, path);
+  if (in.error || in.kind != RoadInput::Kind::Results) return in;
+  SidecarReading sidecar = readWynSidecar(path, text, in.results);
+  if (!sidecar.note.empty()) in.notes.push_back(sidecar.note);
+  in.sidecarIgnored = !sidecar.note.empty();
+  if (sidecar.facts) in.provenance = *sidecar.facts;
+  for (RoadProfile& p : in.profiles) {
+    p.origin = blockOrigin(in.results.blocks[static_cast<std::size_t>(p.block - 1)], p.block, sidecar.facts,
+                           !sidecar.note.empty());
+  }
+  return in;
 }
 
 }  // namespace niwelak::tool

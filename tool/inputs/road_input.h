@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tool/generate/provenance.h"
 #include "tool/results_reader/results_reader.h"
 
 namespace niwelak::tool {
@@ -26,6 +27,8 @@ struct RoadProfile {
   // block (the program's spline closes the profile on its first node);
   // for CSV what the file says, nothing when it says nothing.
   std::optional<bool> periodic;
+  // Where it came from, in words (road_origin.h).
+  std::string origin;
 };
 
 struct RoadInput {
@@ -34,6 +37,12 @@ struct RoadInput {
   ResultsFile results;                // the blocks, when the file is a results file
   std::vector<RoadProfile> profiles;  // those with a usable profile, in file order
   std::vector<std::string> unusable;  // the others, each with the reason
+  // What the file says of itself: a CSV's "# key: value" lines, a wyn
+  // file's sidecar (wyn_sidecar_reader.h); empty when it says nothing.
+  generate::Provenance provenance;
+  // Told to the user, not fatal: a sidecar that was ignored, and why.
+  std::vector<std::string> notes;
+  bool sidecarIgnored = false;  // a sidecar was there but does not describe the file
   // The file could not be read or is neither kind: "PATH: why" or
   // "PATH:LINE: why".
   std::optional<std::string> error;
@@ -44,8 +53,10 @@ struct RoadInput {
   }
 };
 
-// `name` labels messages (the path as the user typed it).
+// `name` labels messages (the path as the user typed it).  From a text
+// alone no sidecar is read.
 RoadInput readRoadInputText(std::string_view text, const std::string& name);
+// The file at `path`, and the sidecar beside it when it is a results file.
 RoadInput readRoadInput(const std::string& path);
 
 }  // namespace niwelak::tool

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 
 #include "tool/results_reader/results_formats.h"
@@ -219,12 +220,20 @@ class BlockReader {
   }
 
   // The records of one output statement, from its format text.  The
-  // expansion of each text is made once.
+  // expansion of each text is made once and shared by every reading; a
+  // library caller may read files on several threads at once, hence the
+  // lock (a map's entries stay where they are once inserted).
   void statement(std::string_view format, const std::string& what, std::vector<Target> targets) {
+    static std::mutex guard;
     static std::map<const char*, std::vector<RecordTemplate>> expanded;
-    auto found = expanded.find(format.data());
-    if (found == expanded.end()) found = expanded.emplace(format.data(), expandFormat(format)).first;
-    const std::vector<RecordTemplate>& records = found->second;
+    const std::vector<RecordTemplate>* found = nullptr;
+    {
+      std::lock_guard lock(guard);
+      auto at = expanded.find(format.data());
+      if (at == expanded.end()) at = expanded.emplace(format.data(), expandFormat(format)).first;
+      found = &at->second;
+    }
+    const std::vector<RecordTemplate>& records = *found;
     std::size_t target = 0;
     for (const RecordTemplate& t : records) {
       record(t, what, targets, target);
