@@ -117,6 +117,7 @@ py::dict optionsDict(const GenerateOptions& o, const Road& road) {
   d["lead_in"] = static_cast<double>(road.leadInPoints()) * o.step;
   d["blend"] = static_cast<double>(road.plan().blendPoints) * o.step;
   d["periodic"] = o.periodic;
+  d["command"] = o.invocation.words;
   return d;
 }
 

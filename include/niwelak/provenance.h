@@ -41,7 +41,7 @@ NIWELAK_API std::string libraryVersion();
 
 // How the program that writes a file was run: its version and its command
 // line, word by word, which the file records (each word quoted for a
-// shell).  Empty words: the file says the command is not known.
+// shell).  Without words the file's command is empty.
 struct Invocation {
   std::string version = libraryVersion();
   std::vector<std::string> words;
