@@ -1,33 +1,34 @@
 #include "tool/generate/realization.h"
 
-#include <fftw3.h>
-
 #include <new>
 #include <utility>
 
+#include "tool/generate/page_memory.h"
+
 namespace niwelak::generate {
+namespace {
+
+std::size_t bytesOf(int tracks, std::size_t points) {
+  return static_cast<std::size_t>(tracks) * Realization::stride(points) * sizeof(double);
+}
+
+}  // namespace
 
 Realization::Realization(int tracks, std::size_t points) : tracks_(tracks), points_(points) {
-  data_ = fftw_alloc_real(static_cast<std::size_t>(tracks) * stride(points));
+  data_ = static_cast<double*>(allocatePages(bytesOf(tracks, points)));
   if (data_ == nullptr) {
     throw std::bad_alloc();
   }
 }
 
-Realization::~Realization() {
-  if (data_ != nullptr) {
-    fftw_free(data_);
-  }
-}
+Realization::~Realization() { releasePages(data_, bytesOf(tracks_, points_)); }
 
 Realization::Realization(Realization&& other) noexcept
     : tracks_(other.tracks_), points_(other.points_), data_(std::exchange(other.data_, nullptr)) {}
 
 Realization& Realization::operator=(Realization&& other) noexcept {
   if (this != &other) {
-    if (data_ != nullptr) {
-      fftw_free(data_);
-    }
+    releasePages(data_, bytesOf(tracks_, points_));
     tracks_ = other.tracks_;
     points_ = other.points_;
     data_ = std::exchange(other.data_, nullptr);
