@@ -153,6 +153,93 @@ bool finishLeft(char* field, int w, int used, bool zeroBeforePoint, bool negativ
 
 }  // namespace
 
+namespace {
+
+// Exact products of a significand and a power of ten (GCC and Clang).
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr std::uint64_t TEN_TO_17 = 100000000000000000ull;
+constexpr std::uint64_t TEN_TO_18 = 1000000000000000000ull;
+
+Wide powerOfTen(int n) {
+  Wide p = 1;
+  for (int i = 0; i < n; ++i) p *= 10;
+  return p;
+}
+
+// w / 2^shift rounded half to even (0 <= shift < 128).
+Wide roundedShift(Wide w, int shift) {
+  if (shift == 0) return w;
+  const Wide whole = w >> shift;
+  const Wide rest = w - (whole << shift);
+  const Wide half = static_cast<Wide>(1) << (shift - 1);
+  return rest > half || (rest == half && (whole & 1) != 0) ? whole + 1 : whole;
+}
+
+// w / d rounded half to even.
+Wide roundedQuotient(Wide w, Wide d) {
+  const Wide whole = w / d;
+  const Wide rest = w - whole * d;
+  return rest > d - rest || (rest == d - rest && (whole & 1) != 0) ? whole + 1 : whole;
+}
+
+void putDigits(std::uint64_t leading, SignificantDigits& x) {
+  for (int i = SignificantDigits::COUNT - 1; i >= 0; --i) {
+    x.digits[static_cast<std::size_t>(i)] = static_cast<unsigned char>(leading % 10);
+    leading /= 10;
+  }
+}
+
+// The 18 digits of m 2^q, |value| >= 1e-14, from 128-bit integers: m 2^q
+// 10^s with s = 18 - exponent holds the 18 digits before its point, and
+// the bits below the point decide the rounding exactly.  False when the
+// value is too small for 128 bits to hold m 10^s.
+bool fastDigits(std::uint32_t m, int q, SignificantDigits& x) {
+  if (q >= 0) {
+    const Wide whole = static_cast<Wide>(m) << q;  // m < 2^24, q <= 104
+    int count = 1;
+    for (Wide w = whole; w >= 10; w /= 10) ++count;
+    Wide leading = count <= SignificantDigits::COUNT
+                       ? whole * powerOfTen(SignificantDigits::COUNT - count)
+                       : roundedQuotient(whole, powerOfTen(count - SignificantDigits::COUNT));
+    x.exponent = count;
+    if (leading == TEN_TO_18) {
+      leading = TEN_TO_17;
+      ++x.exponent;
+    }
+    putDigits(static_cast<std::uint64_t>(leading), x);
+    return true;
+  }
+  const int shift = -q;
+  const int bits = std::bit_width(m);
+  // 10^(exponent - 1) <= m 2^q < 10^exponent; log10(2) from below, so
+  // the estimate is at most one low.
+  int exponent = static_cast<int>(std::floor((bits - 1 - shift) * 0.30102999566398119521)) + 1;
+  for (;;) {
+    const int s = SignificantDigits::COUNT - exponent;
+    if (s > 31 || shift >= 120) return false;
+    const Wide scaled = static_cast<Wide>(m) * powerOfTen(s);
+    if ((scaled >> shift) >= TEN_TO_18) {
+      ++exponent;
+      continue;
+    }
+    if ((scaled >> shift) < TEN_TO_17) {
+      --exponent;
+      continue;
+    }
+    Wide leading = roundedShift(scaled, shift);
+    if (leading == TEN_TO_18) {
+      leading = TEN_TO_17;
+      ++exponent;
+    }
+    x.exponent = exponent;
+    putDigits(static_cast<std::uint64_t>(leading), x);
+    return true;
+  }
+}
+
+}  // namespace
+
 SignificantDigits significantDigits(Real value) {
   SignificantDigits x;
   const auto bits = std::bit_cast<std::uint32_t>(value);
@@ -164,6 +251,8 @@ SignificantDigits significantDigits(Real value) {
   // |value| = m x 2^q exactly; for q < 0 that is m x 5^-q x 10^q.
   const std::uint32_t m = biased == 0 ? fraction : (fraction | 0x800000u);
   const int q = biased == 0 ? -149 : static_cast<int>(biased) - 150;
+  if (fastDigits(m, q, x)) return x;
+
   ExactInteger n(m);
   int scale = 0;
   if (q >= 0) {

@@ -3,10 +3,12 @@
 // counted texts, skips, record ends, I/F/E fields, repeated fields, nested
 // and repeated groups and reversion.  Pure: records go to a sink, errors come
 // back as numbers (0 for success), nothing stops here.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "textio/format_text.h"
 #include "textio/numbers.h"
 
 namespace niwelak {
@@ -21,7 +23,10 @@ class RecordSink {
 
 class FormatControl {
  public:
+  // Over a text read for this statement alone.
   FormatControl(std::string_view format, int maxRecordLength, RecordSink& sink);
+  // Over a text read once for many statements; `format` must outlive this.
+  FormatControl(const FormatText& format, int maxRecordLength, RecordSink& sink);
 
   int putInteger(Integer value);
   int putReal(Real value);
@@ -29,32 +34,30 @@ class FormatControl {
   // the final parenthesis, then emits the current record, even if empty.
   int end();
 
+  // Begins another statement over the same format text, as a new object
+  // would, keeping the record's storage.
+  void restart();
+
  private:
   enum class Kind { Integer, Real };
   struct Group {
     int repeat;
     int remaining;
-    std::size_t first;  // position of the group's first item (for a pseudo-group: its descriptor)
+    std::size_t first;  // step of the group's first item (for a pseudo-group: its descriptor)
     bool pseudo;
     bool holdsData;
   };
-  struct Descriptor {
-    char letter;  // 'I', 'F' or 'E'
-    int w;
-    int d;
-  };
+  using Step = FormatText::Step;
 
   int advance(const Kind* waiting, Integer integerValue, Real realValue);
-  int handleDescriptor(const Descriptor& descriptor, Kind kind, Integer integerValue, Real realValue);
-  int parseDescriptor(char letter, Descriptor& out);
+  int handleDescriptor(const Step& descriptor, Kind kind, Integer integerValue, Real realValue);
   void openGroup(int repeat);
   int emitRecord();
   int writeText(std::string_view text);
-  void skipBlanks();
-  bool atEnd() const { return pos_ >= text_.size(); }
-  bool readNumber(int& value);
 
-  std::string_view text_;
+  std::optional<FormatText> own_;
+  const FormatText* format_;
+  const std::vector<Step>* steps_;
   int maxLength_;
   RecordSink& sink_;
 
@@ -62,8 +65,8 @@ class FormatControl {
   int p_ = 1;  // current position, one-based
   int h_ = 1;  // high-water mark
 
-  // Scan position; between items it rests just after the descriptor that
-  // took the last item.
+  // Step to take next; between items it rests just after the descriptor
+  // that took the last item.
   std::size_t pos_ = 0;
   std::size_t firstItem_ = 0;  // just after the text's opening parenthesis
   bool started_ = false;

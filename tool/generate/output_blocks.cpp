@@ -125,8 +125,14 @@ std::string writePiecesInOrder(std::FILE* out, std::size_t count, unsigned threa
   if (workers <= 1) {
     TextPiece piece;
     for (std::size_t index = 0; index < count; ++index) {
-      piece.clear();
-      format(index, piece);
+      try {
+        piece.clear();
+        format(index, piece);
+      } catch (const std::bad_alloc&) {
+        return "out of memory while formatting";
+      } catch (const std::exception& e) {
+        return e.what();
+      }
       if (!writeAll(out, piece)) return failure(what);
     }
     return {};

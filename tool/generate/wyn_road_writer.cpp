@@ -6,11 +6,14 @@
 #include <cstring>
 #include <initializer_list>
 #include <numbers>
+#include <stdexcept>
 #include <string_view>
 
 #include "postproc/spline.h"
 #include "postproc/statistics.h"
 #include "textio/format_control.h"
+#include "textio/format_text.h"
+#include "tool/generate/output_blocks.h"
 #include "tool/results_reader/results_formats.h"
 
 namespace niwelak::generate {
@@ -21,19 +24,25 @@ namespace formats = niwelak::tool::results_formats;
 // The program's maximum record length: every record of the layout fits.
 constexpr int MAX_RECORD = 1024;
 
-class StreamSink : public RecordSink {
+// Lines of the spline table or of the listing in one piece of output.
+constexpr std::size_t LINES_PER_PIECE = 8192;
+
+// Records of a file end in CR LF, as the program writes them.
+class PieceSink : public RecordSink {
  public:
-  explicit StreamSink(std::FILE* out) : out_(out) {}
+  explicit PieceSink(TextPiece& out) : out_(out) {}
   int emit(std::string_view record) override {
-    // Records of a file end in CR LF, as the program writes them.
-    if (std::fwrite(record.data(), 1, record.size(), out_) != record.size() || std::fputs("\r\n", out_) < 0) {
-      return errno != 0 ? errno : EIO;
-    }
+    char* p = out_.room(record.size() + 2);
+    std::memcpy(p, record.data(), record.size());
+    p += record.size();
+    *p++ = '\r';
+    *p++ = '\n';
+    out_.advance(p);
     return 0;
   }
 
  private:
-  std::FILE* out_;
+  TextPiece& out_;
 };
 
 struct Item {
@@ -44,14 +53,38 @@ struct Item {
 Item integerItem(Integer v) { return {Item::Kind::Integer, v, 0.0f}; }
 Item realItem(double v) { return {Item::Kind::Real, 0, static_cast<Real>(v)}; }
 
-// One write statement: the items through the format text, then its end.
-int statement(RecordSink& sink, std::string_view format, std::initializer_list<Item> items) {
-  FormatControl control(format, MAX_RECORD, sink);
+// The texts of a block, each read once for every statement of every block.
+struct BlockTexts {
+  FormatText first{formats::FIRST_LINE}, spline{formats::SPLINE_LINE}, caption{formats::SPLINE_CAPTION},
+      x1AndSla{formats::X1_AND_SLA}, step{formats::STEP}, statisticsHeading{formats::STATISTICS_HEADING},
+      statistics{formats::STATISTICS}, profileHeading{formats::PROFILE_HEADING}, profile{formats::PROFILE_LINE},
+      summaryHeading{formats::SUMMARY_HEADING}, ist{formats::IST_LINE}, ifiltr{formats::IFILTR_LINE},
+      sla{formats::SLA_LINE}, grid{formats::GRID}, description{formats::STATISTICAL_DESCRIPTION},
+      roadCodes{formats::ROAD_CODES};
+};
+
+const BlockTexts& blockTexts() {
+  static const BlockTexts texts;
+  return texts;
+}
+
+// One write statement: the items through the format, then its end.  A
+// layout that does not take its items is a fault of this writer.
+void statement(FormatControl& control, std::initializer_list<Item> items) {
+  control.restart();
+  int error = 0;
   for (const Item& item : items) {
-    const int error = item.kind == Item::Kind::Integer ? control.putInteger(item.integer) : control.putReal(item.real);
-    if (error != 0) return error;
+    error = item.kind == Item::Kind::Integer ? control.putInteger(item.integer) : control.putReal(item.real);
+    if (error != 0) break;
   }
-  return control.end();
+  if (error == 0) error = control.end();
+  if (error != 0) throw std::runtime_error("cannot write the wyn output (error " + std::to_string(error) + ")");
+}
+
+void statement(TextPiece& out, const FormatText& format, std::initializer_list<Item> items) {
+  PieceSink sink(out);
+  FormatControl control(format, MAX_RECORD, sink);
+  statement(control, items);
 }
 
 // Counts that exceed an Integer field print as asterisks, as in the
@@ -107,45 +140,58 @@ std::string WynRoadWriter::writeBlock(const std::vector<float>& heights) {
   const double twoPi = 2.0 * std::numbers::pi;
   const double omegaStep = plan_.omegaStep;
   const double df2 = std::min(twoPi / omegaStep, o.waveHigh);
+  const BlockTexts& t = blockTexts();
 
-  StreamSink sink(out_);
-  int error = statement(sink, formats::FIRST_LINE, {realItem(X1), integerItem(N), realItem(H)});
-  for (Integer K = 0; K < N && error == 0; ++K) {
-    const Real* c = &WPRDX[static_cast<std::size_t>(4 * K)];
-    error = statement(sink, formats::SPLINE_LINE, {realItem(c[0]), realItem(c[1]), realItem(c[2]), realItem(c[3])});
-  }
-  if (error == 0) error = statement(sink, formats::SPLINE_CAPTION, {});
-  if (error == 0) error = statement(sink, formats::X1_AND_SLA, {realItem(X1), realItem(o.tyreHalfLength)});
-  if (error == 0) error = statement(sink, formats::STEP, {realItem(H)});
-  if (error == 0) error = statement(sink, formats::STATISTICS_HEADING, {});
-  if (error == 0)
-    error = statement(sink, formats::STATISTICS,
-                      {realItem(STATX[0]), realItem(STATX[2]), realItem(STATX[3]), realItem(STATX[4])});
-  if (error == 0) error = statement(sink, formats::PROFILE_HEADING, {});
-  for (Integer I = 0; I < N && error == 0; ++I) {
-    const Real XOD = static_cast<Real>(static_cast<double>(X1) + static_cast<double>(I) * static_cast<double>(H));
-    error = statement(sink, formats::PROFILE_LINE, {realItem(XOD), realItem(heights[static_cast<std::size_t>(I)])});
-  }
-  if (error == 0) error = statement(sink, formats::SUMMARY_HEADING, {});
-  if (error == 0) error = statement(sink, formats::IST_LINE, {integerItem(0)});
-  if (error == 0) error = statement(sink, formats::IFILTR_LINE, {integerItem(o.tyreHalfLength > 0.0 ? 1 : 0)});
-  if (error == 0) error = statement(sink, formats::SLA_LINE, {realItem(o.tyreHalfLength)});
-  if (error == 0)
-    error = statement(sink, formats::GRID,
-                      {integerItem(N), integerItem(o.tracks), realItem(o.step), realItem(o.trackSpacing),
-                       realItem(static_cast<double>(N - 1) * o.step),
-                       realItem(static_cast<double>(o.tracks - 1) * o.trackSpacing)});
-  if (error == 0)
-    error = statement(sink, formats::STATISTICAL_DESCRIPTION,
-                      {integerItem(o.roadClass.code), realItem(o.roadClass.we), realItem(o.roadClass.gwm0),
-                       realItem(o.coherence), integerItem(asInteger(plan_.points / 2 + 1)), realItem(omegaStep),
-                       realItem(o.waveLow), realItem(o.waveHigh), realItem(df2), realItem(plan_.spectrum.omegaLow),
-                       realItem(plan_.spectrum.omegaHigh)});
-  if (error == 0) error = statement(sink, formats::ROAD_CODES, {});
-  if (error != 0) {
-    return "cannot write the wyn output (error " + std::to_string(error) + ")";
-  }
-  return {};
+  // The block's statements in order: the first line and the spline table,
+  // the statistics, the listing, the summary; the two long runs of lines
+  // in pieces of LINES_PER_PIECE.
+  const std::size_t lines = plan_.points;
+  const std::size_t runPieces = (lines + LINES_PER_PIECE - 1) / LINES_PER_PIECE;
+  const auto format = [&](std::size_t piece, TextPiece& out) {
+    const bool spline = piece < runPieces;
+    const bool middle = piece == runPieces;
+    if (piece == 0) statement(out, t.first, {realItem(X1), integerItem(N), realItem(H)});
+    if (middle) {
+      statement(out, t.caption, {});
+      statement(out, t.x1AndSla, {realItem(X1), realItem(o.tyreHalfLength)});
+      statement(out, t.step, {realItem(H)});
+      statement(out, t.statisticsHeading, {});
+      statement(out, t.statistics, {realItem(STATX[0]), realItem(STATX[2]), realItem(STATX[3]), realItem(STATX[4])});
+      statement(out, t.profileHeading, {});
+      return;
+    }
+    const std::size_t run = spline ? piece : piece - runPieces - 1;
+    const std::size_t first = run * LINES_PER_PIECE;
+    const std::size_t last = std::min(lines, first + LINES_PER_PIECE);
+    PieceSink sink(out);
+    FormatControl control(spline ? t.spline : t.profile, MAX_RECORD, sink);
+    for (std::size_t K = first; K < last; ++K) {
+      if (spline) {
+        const Real* c = &WPRDX[4 * K];
+        statement(control, {realItem(c[0]), realItem(c[1]), realItem(c[2]), realItem(c[3])});
+      } else {
+        const auto I = static_cast<double>(K);
+        const Real XOD = static_cast<Real>(static_cast<double>(X1) + I * static_cast<double>(H));
+        statement(control, {realItem(XOD), realItem(heights[K])});
+      }
+    }
+    if (spline || last < lines) return;
+    statement(out, t.summaryHeading, {});
+    statement(out, t.ist, {integerItem(0)});
+    statement(out, t.ifiltr, {integerItem(o.tyreHalfLength > 0.0 ? 1 : 0)});
+    statement(out, t.sla, {realItem(o.tyreHalfLength)});
+    statement(out, t.grid,
+              {integerItem(N), integerItem(o.tracks), realItem(o.step), realItem(o.trackSpacing),
+               realItem(static_cast<double>(N - 1) * o.step),
+               realItem(static_cast<double>(o.tracks - 1) * o.trackSpacing)});
+    statement(out, t.description,
+              {integerItem(o.roadClass.code), realItem(o.roadClass.we), realItem(o.roadClass.gwm0),
+               realItem(o.coherence), integerItem(asInteger(plan_.points / 2 + 1)), realItem(omegaStep),
+               realItem(o.waveLow), realItem(o.waveHigh), realItem(df2), realItem(plan_.spectrum.omegaLow),
+               realItem(plan_.spectrum.omegaHigh)});
+    statement(out, t.roadCodes, {});
+  };
+  return writePiecesInOrder(out_, 2 * runPieces + 1, plan_.threads, format, "wyn");
 }
 
 }  // namespace niwelak::generate
