@@ -92,8 +92,9 @@ int runGenerate(const GenerateArguments& a) {
   o.leadIn = a.leadIn;
   o.blend = a.blend;
   o.periodic = !a.notPeriodic;
-  const auto format = generate::parseOutputFormat(a.format, a.doublePrecision);
+  const auto format = generate::parseOutputFormat(a.format, a.doublePrecision, a.binary);
   if (!format) {
+    if (a.binary) return refuse(fmt::format("--binary applies to --format crg, not to {}", a.format));
     return refuse(a.doublePrecision ? fmt::format("--double applies to --format crg, not to {}", a.format)
                                     : fmt::format("unknown format '{}'", a.format));
   }
