@@ -26,8 +26,9 @@ int main(int argc, char** argv) {
 
   // Every subcommand, in the order the usage lists them.
   const std::vector<Subcommand> subcommands = {
-      addInfoCommand(app),        addCheckCommand(app),   addExportCommand(app), addPlotCommand(app),
-      addGenerateSubcommand(app), addExciteCommand(app),  addClassesCommand(app), addHelpCommand(app),
+      addInfoCommand(app),        addCheckCommand(app), addExportCommand(app),  addPlotCommand(app),
+      addGenerateSubcommand(app), addIriCommand(app),   addPsdCommand(app),     addExciteCommand(app),
+      addClassesCommand(app),     addHelpCommand(app),
   };
 
   // Alone, the tool says how to use it; as a mistake, since a script that

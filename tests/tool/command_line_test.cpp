@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using testing::runTool;
 using testing::ToolRun;
 
-const std::vector<std::string> SUBCOMMANDS = {"info", "check", "export", "plot", "generate", "excite", "classes", "help"};
+const std::vector<std::string> SUBCOMMANDS = {"info", "check", "export", "plot", "generate", "iri", "psd", "excite", "classes", "help"};
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
@@ -69,7 +69,7 @@ TEST(CommandLine, HelpAndNothingShowTheUsage) {
   EXPECT_EQ(help.err, "");
   EXPECT_NE(help.out.find("Usage: niwelak-tool [OPTIONS] SUBCOMMAND"), std::string::npos) << help.out;
   for (const std::string& s : SUBCOMMANDS) {
-    EXPECT_TRUE(std::regex_search(help.out, std::regex("\n  " + s + " +[a-z]"))) << s << help.out;
+    EXPECT_TRUE(std::regex_search(help.out, std::regex("\n  " + s + " +[A-Za-z]"))) << s << help.out;
   }
   EXPECT_EQ(runTool({"--help"}).out, help.out);
 
@@ -145,6 +145,7 @@ TEST_F(CommandLineWithFiles, EveryHelpTextHasExamplesThatRun) {
                   .exitCode,
               0);
   }
+  ASSERT_EQ(runTool({"generate", "--class", "6", "--seed", "3", "-o", path("road.csv")}).exitCode, 0);
   for (const std::string& s : SUBCOMMANDS) {
     const ToolRun help = runTool({s, "--help"});
     const std::vector<std::string> examples = examplesOf(help.out);
@@ -210,7 +211,7 @@ TEST_F(CommandLineWithFiles, EveryErrorNamesItsSubcommand) {
       {{"--bogus"}, "niwelak-tool: ", "there is no option --bogus"},
       {{"frobnicate"}, "niwelak-tool: ", "there is no subcommand 'frobnicate'"},
       {{"info"}, "niwelak-tool info: ", "FILE is missing"},
-      {{"info", directory_}, "niwelak-tool info: ", "is a directory, not a results file"},
+      {{"info", directory_}, "niwelak-tool info: ", "is a directory"},
       {{"info", damaged}, "niwelak-tool info: ", ":30: the file ends here; expected two numbers"},
       {{"info", results, results}, "niwelak-tool info: ", "one too many"},
       {{"check", directory_}, "niwelak-tool check: ", "is a directory"},

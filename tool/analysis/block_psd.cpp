@@ -1,6 +1,8 @@
 #include "tool/analysis/block_psd.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "tool/analysis/block_profile.h"
 #include "tool/analysis/fast_periodogram.h"
@@ -100,6 +102,44 @@ std::optional<BlockPsd> blockPsd(const ResultsBlock& b, std::optional<LineAmplit
   const auto z = usableHeights(b, why);
   if (!z) return std::nullopt;
   return analyse(b, *z, amplitudes);
+}
+
+std::function<double(double)> blockClassDensity(const ResultsBlock& b) {
+  if (!b.statistical) return {};
+  const StatisticalDescription& d = *b.statistical;
+  const auto low = bandLower(b), high = bandUpper(b);
+  if (!d.WE.known() || !d.GWM0.known() || !low || !high || !(d.GWM0.value > 0)) return {};
+  const generate::RoadSpectrumModel model{d.WE.value, d.GWM0.value, *low, *high, filterHalfLength(b).value_or(0.0)};
+  return [model](double omega) { return model.density(omega); };
+}
+
+std::optional<BlockPsd> profilePsd(std::span<const double> heights, double step, std::string& why) {
+  const std::size_t N = heights.size() - heights.size() % 2;
+  if (N < 4 || !(step > 0) || !std::isfinite(step)) {
+    why = "the profile needs at least 4 points and a positive step";
+    return std::nullopt;
+  }
+  BlockPsd r;
+  r.periodogram = fastProfilePeriodogram(heights.first(N), step);
+  const Periodogram& p = r.periodogram;
+  // Lines at either end that carry nothing but the rounding of the
+  // heights lie outside the road's band: after the slope of a road is
+  // divided out, a line of random amplitude falls below 1e-12 of the
+  // median with chance 1e-12.
+  std::vector<double> ratios;
+  for (std::size_t k = 1; k + 1 < p.power.size(); ++k) ratios.push_back(p.power[k] * p.omega[k] * p.omega[k]);
+  if (!ratios.empty()) {
+    std::vector<double> sorted = ratios;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+    const double floor = 1e-12 * sorted[sorted.size() / 2];
+    std::size_t first = 0, last = ratios.size();
+    while (first < ratios.size() && !(ratios[first] > floor)) ++first;
+    while (last > first && !(ratios[last - 1] > floor)) --last;
+    if (first > 0) r.model.omodd = (static_cast<double>(first + 1) - 0.5) * p.DOMEGA;
+    if (last < ratios.size()) r.model.omodg = (static_cast<double>(last) + 0.5) * p.DOMEGA;
+  }
+  static_cast<PsdAnalysis&>(r) = analysePsd(p, r.model);
+  return r;
 }
 
 std::optional<BlockPsd> blockPsd(const ResultsBlock& b, std::string& why) {

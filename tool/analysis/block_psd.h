@@ -8,7 +8,9 @@
 // whose lines carry the PSD at their own frequencies, its values there;
 // for the generator's blocks (random amplitudes), each line's cell of the
 // PSD (spectral_line_model.h); through the tyre filter when it was on.
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "tool/analysis/block_checks.h"
@@ -54,5 +56,18 @@ struct BlockPsd : PsdAnalysis {
 std::optional<BlockPsd> blockPsd(const ResultsBlock& b, std::string& why);
 // The same with the amplitudes already read by the spectrum check.
 std::optional<BlockPsd> blockPsd(const ResultsBlock& b, std::optional<LineAmplitudes> amplitudes, std::string& why);
+
+// The road PSD G(OMEGA) [m^3/rad] the block was made from, through its
+// tyre filter and zero outside its band, or nothing when the block does
+// not carry its class and band.
+std::function<double(double)> blockClassDensity(const ResultsBlock& b);
+
+// A profile that comes without a description of its road (the tool's
+// CSV): its lines are taken as random, each the PSD at its own frequency,
+// with no tyre filter, and its band is where its lines carry more than
+// the rounding of its heights.  An odd number of heights loses its last,
+// so that the transform has the even length it needs.  Nothing, with
+// the reason, for fewer than 4 heights or a step that is not positive.
+std::optional<BlockPsd> profilePsd(std::span<const double> heights, double step, std::string& why);
 
 }  // namespace niwelak::tool

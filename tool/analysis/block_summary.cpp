@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include "spectrum/road_classes.h"
+#include "tool/analysis/block_profile.h"
 #include "tool/analysis/block_psd.h"
+#include "tool/analysis/iri.h"
 #include "tool/analysis/road_level.h"
 
 namespace niwelak::tool {
@@ -55,12 +57,23 @@ std::string describeBlock(const ResultsBlock& b, int index) {
 
   std::string why;
   const auto psd = blockPsd(b, why);
-  if (!psd) {
-    s += "  ISO 8608     not fitted: " + why + "\n";
-    return s;
+  s += psd ? describeLevel(*psd) : "  ISO 8608     not fitted: " + why + "\n";
+  if (const auto z = knownHeights(b, &why)) {
+    s += b.H.known() ? describeRoughness(*z, b.H.value, b.X1.known() ? b.X1.value : 0.0)
+                     : "  IRI          not computed: the step H is not a number\n";
+  } else {
+    s += "  IRI          not computed: " + why + "\n";
   }
-  s += describeLevel(*psd);
   return s;
+}
+
+std::string describeRoughness(std::span<const double> heights, double step, double x0) {
+  std::string why;
+  const auto r = roughnessIndex(heights, step, x0, 0.0, why);
+  if (!r) return "  IRI          not computed: " + why + "\n";
+  return fmt::format("  IRI          {:.3f} m/km over {:g} m (quarter car at 80 km/h{})\n", r->whole.iri,
+                     r->whole.to - r->whole.from,
+                     r->smoothed ? ", 250 mm moving average" : "; the step is 250 mm or more: no moving average");
 }
 
 std::string describeLevel(const BlockPsd& psd) {

@@ -1,5 +1,6 @@
 #pragma once
 // The text that `niwelak-tool info` shows for one block.
+#include <span>
 #include <string>
 
 #include "tool/analysis/block_psd.h"
@@ -19,5 +20,8 @@ std::string describeBlock(const ResultsBlock& b, int index);
 
 // The ISO 8608 lines of that text: the level, its interval, the class.
 std::string describeLevel(const BlockPsd& psd);
+
+// Its IRI line, or why there is no index.
+std::string describeRoughness(std::span<const double> heights, double step, double x0);
 
 }  // namespace niwelak::tool

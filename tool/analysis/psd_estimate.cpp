@@ -57,18 +57,21 @@ PsdEstimate estimatePsd(const Periodogram& p, const PsdReference& reference, con
     PsdBand band;
     band.firstLine = k;
     band.lastLine = end;
-    double ratios = 0.0, logOmega = 0.0;
+    double ratios = 0.0, power = 0.0, logOmega = 0.0;
     for (std::size_t j = k; j <= end; ++j) {
       if (!usable(j)) continue;
+      band.lastLine = j;  // a band reaches to its last line averaged
       ratios += p.power[j] / reference.line[j];
+      power += p.power[j];
       logOmega += std::log(p.omega[j]);
       ++band.lines;
     }
     const double M = static_cast<double>(band.lines);
     band.omegaLow = (static_cast<double>(k) - 0.5) * p.DOMEGA;
-    band.omegaHigh = (static_cast<double>(end) + 0.5) * p.DOMEGA;
+    band.omegaHigh = (static_cast<double>(band.lastLine) + 0.5) * p.DOMEGA;
     band.omega = std::exp(logOmega / M);
     band.ratio = ratios / M;
+    band.power = power / M;
     band.G = band.ratio * reference.density(band.omega);
     const IntervalFactors f = exponentialMeanInterval(M, options.confidence);
     band.Glow = band.G * f.low;

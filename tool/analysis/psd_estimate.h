@@ -48,11 +48,12 @@ struct PsdEstimateOptions {
 };
 
 struct PsdBand {
-  std::size_t firstLine = 0, lastLine = 0;  // periodogram lines k, at OMEGA = k DOMEGA
+  std::size_t firstLine = 0, lastLine = 0;  // first and last line averaged, k at OMEGA = k DOMEGA
   std::size_t lines = 0;                    // lines averaged in that range
   double omegaLow = 0.0, omegaHigh = 0.0;   // half a line beyond the first and the last [rad/m]
   double omega = 0.0;                       // centre: geometric mean of the lines' frequencies [rad/m]
   double ratio = 0.0;                       // mean of periodogram / reference over the lines
+  double power = 0.0;                       // mean of the periodogram over the lines [m^3/rad]
   double G = 0.0, Glow = 0.0, Ghigh = 0.0;  // estimate and its interval at `omega` [m^3/rad]
 };
 

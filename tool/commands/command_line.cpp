@@ -193,10 +193,13 @@ bool parseBand(const std::string& text, double& low, double& high) {
 
 CLI::Option* addFormatOption(CLI::App& command, std::string& format, const std::vector<std::string>& choices,
                              const std::string& what) {
-  return command.add_option("--format", format, what)
-      ->type_name(FORMAT_VALUE)
-      ->check(oneOf(choices))
-      ->capture_default_str();
+  return addChoiceOption(command, "--format", format, FORMAT_VALUE, choices, what);
+}
+
+CLI::Option* addChoiceOption(CLI::App& command, const std::string& names, std::string& value,
+                             const std::string& valueName, const std::vector<std::string>& choices,
+                             const std::string& what) {
+  return command.add_option(names, value, what)->type_name(valueName)->check(oneOf(choices))->capture_default_str();
 }
 
 std::shared_ptr<CLI::Formatter> helpFormatter() { return std::make_shared<ToolFormatter>(); }

@@ -75,6 +75,11 @@ bool parseBand(const std::string& text, double& low, double& high);
 CLI::Option* addFormatOption(CLI::App& command, std::string& format, const std::vector<std::string>& choices,
                              const std::string& what);
 
+// Any other option that takes one word of `choices` (--method METHOD ...).
+CLI::Option* addChoiceOption(CLI::App& command, const std::string& names, std::string& value,
+                             const std::string& valueName, const std::vector<std::string>& choices,
+                             const std::string& what);
+
 // Help texts without the parser's own type names and option cross
 // references: value names as set above, the default after "=", the rules
 // between options in words in the descriptions.

@@ -71,6 +71,8 @@ Subcommand addCheckCommand(CLI::App& app);
 Subcommand addExportCommand(CLI::App& app);
 Subcommand addPlotCommand(CLI::App& app);
 Subcommand addGenerateSubcommand(CLI::App& app);
+Subcommand addIriCommand(CLI::App& app);
+Subcommand addPsdCommand(CLI::App& app);
 Subcommand addExciteCommand(CLI::App& app);
 Subcommand addClassesCommand(CLI::App& app);
 Subcommand addHelpCommand(CLI::App& app);

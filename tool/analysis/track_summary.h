@@ -1,0 +1,13 @@
+#pragma once
+// The text that `niwelak-tool info` shows for one track of the tool's CSV,
+// which carries heights alone: their extent and statistics, the ISO 8608
+// level and the IRI, as for a block.
+#include <span>
+#include <string>
+
+namespace niwelak::tool {
+
+// `title` names the track: "Track 3 (realization 2, track1_m)".
+std::string describeTrack(const std::string& title, double x0, double step, std::span<const double> heights);
+
+}  // namespace niwelak::tool

@@ -1,0 +1,91 @@
+#include <CLI/CLI.hpp>
+#include <fmt/core.h>
+
+#include <memory>
+#include <optional>
+#include <set>
+
+#include "tool/analysis/iri.h"
+#include "tool/commands/command_line.h"
+#include "tool/commands/commands.h"
+#include "tool/commands/tool_messages.h"
+#include "tool/inputs/road_input.h"
+
+namespace niwelak::tool {
+
+int runIri(const std::string& path, double segment, const std::string& output) {
+  const RoadInput in = readRoadInput(path);
+  if (in.error) {
+    printMessage("{}", *in.error);
+    return EXIT_BAD_INPUT;
+  }
+  bool leftOut = false;
+  for (const std::string& u : in.unusable) {
+    printMessage("{}: {}; it is left out", path, u);
+    leftOut = true;
+  }
+  std::string segments, wholes;
+  std::set<double> unsmoothedSteps;  // each said once
+  for (std::size_t i = 0; i < in.profiles.size(); ++i) {
+    const RoadProfile& p = in.profiles[i];
+    // A block by its number; a CSV track by its height column, counted on
+    // through the realizations.
+    const int track = p.block > 0 ? p.block : static_cast<int>(i + 1);
+    std::string why;
+    const auto r = roughnessIndex(p.heights, p.step, p.x0, segment, why);
+    if (!r) {
+      printMessage("{}: {}: {}; it is left out", path, p.name, why);
+      leftOut = true;
+      continue;
+    }
+    if (!r->smoothed && unsmoothedSteps.insert(p.step).second) {
+      printMessage(
+                 "note: {}: a step of {:g} m is not shorter than the 250 mm of the moving average: "
+                 "the slopes between neighbouring points are taken as they are",
+                 path, p.step);
+    }
+    const auto row = [&](const IriSection& s) {
+      return fmt::format("{},{:.12g},{:.12g},{:.6g}\n", track, s.from, s.to, s.iri);
+    };
+    for (const IriSection& s : r->segments) segments += row(s);
+    wholes += row(r->whole);
+  }
+  if (segments.empty() && wholes.empty()) {
+    printMessage("{}: no profile to measure", path);
+    return EXIT_BAD_INPUT;
+  }
+  const int written = writeOutput(output, "track,from_m,to_m,iri_m_per_km\n" + segments + wholes);
+  return written != EXIT_OK ? written : leftOut ? EXIT_BAD_INPUT : EXIT_OK;
+}
+
+Subcommand addIriCommand(CLI::App& app) {
+  struct Options {
+    std::string path, output;
+    std::optional<double> segment;
+  };
+  auto o = std::make_shared<Options>();
+  CLI::App* iri = addCommand(
+      app, "iri", "International Roughness Index of every track, whole and by segments, as CSV",
+      {{"iri NIWZBIOR.WYN", "the index of every block, whole"},
+       {"iri roads.wyn --segment 20 -o iri.csv", "every 20 m of every track, then each track whole"}},
+      "Columns: track,from_m,to_m,iri_m_per_km. track is the block number for a results file (and for generate's "
+      "wyn files, one block per track and realization), and for the tool's CSV the height column, counted on "
+      "through the realizations (realization r, column t of T is track (r - 1) T + t). With --segment, one row per "
+      "segment of every track comes first, from the track's first point on; the last segment keeps what remains "
+      "and may be shorter (from_m and to_m show its extent). Then one row per track for its whole length. The "
+      "quarter car (k1 = 653, k2 = 63.3, mu = 0.15, c = 6.0) runs at 80 km/h over the 250 mm moving average of the "
+      "profile, started on the slope of its first 11 m; at steps of 250 mm or more the profile is not smoothed.");
+  addFileArgument(*iri, o->path, "results file (the program's NIWZBIOR.WYN or generate's wyn) or the tool's CSV");
+  addLengthOption(*iri, "--segment", o->segment,
+                  "length of the segments [m], at least one step (default: whole tracks only)");
+  addOutputOption(*iri, o->output, "CSV file");
+  return {iri, [o] {
+            if (o->segment && !(*o->segment > 0.0)) {
+              printMessage("--segment takes a positive length in metres");
+              return EXIT_BAD_INPUT;
+            }
+            return runIri(o->path, o->segment.value_or(0.0), o->output);
+          }};
+}
+
+}  // namespace niwelak::tool

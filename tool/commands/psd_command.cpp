@@ -1,0 +1,161 @@
+#include <CLI/CLI.hpp>
+#include <fmt/core.h>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+#include "tool/analysis/block_psd.h"
+#include "tool/analysis/psd_table.h"
+#include "tool/analysis/welch_psd.h"
+#include "tool/commands/command_line.h"
+#include "tool/commands/commands.h"
+#include "tool/commands/tool_messages.h"
+#include "tool/inputs/road_input.h"
+
+namespace niwelak::tool {
+namespace {
+
+struct PsdArguments {
+  std::string path, output, method = "bands";
+  int block = 1, track = 1;
+  std::optional<double> windowLength;
+  bool blockGiven = false, trackGiven = false;
+};
+
+}  // namespace
+
+int runPsd(const PsdArguments& a) {
+  const RoadInput in = readRoadInput(a.path);
+  if (in.error) {
+    printMessage("{}", *in.error);
+    return EXIT_BAD_INPUT;
+  }
+  // The profile: a block of a results file, a track of a CSV.
+  const RoadProfile* profile = nullptr;
+  const ResultsBlock* block = nullptr;
+  if (in.kind == RoadInput::Kind::Results) {
+    if (a.trackGiven) {
+      printMessage("{} is a results file, whose blocks hold one track each: choose one with --block",
+                 a.path);
+      return EXIT_BAD_INPUT;
+    }
+    block = selectBlock(in.results, a.block, a.path);
+    if (!block) return EXIT_BAD_INPUT;
+    for (const RoadProfile& p : in.profiles) {
+      if (p.block == a.block) profile = &p;
+    }
+    if (!profile) {
+      for (const std::string& u : in.unusable) {
+        if (u.rfind("block " + std::to_string(a.block) + ":", 0) == 0) printMessage("{}: {}", a.path, u);
+      }
+      return EXIT_BAD_INPUT;
+    }
+  } else {
+    if (a.blockGiven) {
+      printMessage("{} is the tool's CSV: choose its profile with --track", a.path);
+      return EXIT_BAD_INPUT;
+    }
+    if (a.track < 1 || a.track > static_cast<int>(in.profiles.size())) {
+      printMessage("{} holds {} track{}; there is no track {}", a.path, in.profiles.size(),
+                 in.profiles.size() == 1 ? "" : "s", a.track);
+      return EXIT_BAD_INPUT;
+    }
+    profile = &in.profiles[static_cast<std::size_t>(a.track - 1)];
+  }
+  const std::string label = a.path + ": " + profile->name;
+
+  PsdTable table;
+  std::string why;
+  if (a.method == "welch") {
+    WelchOptions options;
+    if (a.windowLength) {
+      const double points = 2 * std::round(*a.windowLength / (2 * profile->step));
+      const double length = static_cast<double>(profile->heights.size()) * profile->step;
+      if (!(points <= static_cast<double>(profile->heights.size()))) {
+        printMessage("{}: a window of {:g} m does not fit the profile, {:g} m long", label,
+                   *a.windowLength, length);
+        return EXIT_BAD_INPUT;
+      }
+      options.segmentPoints = static_cast<std::size_t>(points);
+    }
+    const auto welch = welchPsd(profile->heights, profile->step, options, why);
+    if (!welch) {
+      printMessage("{}: {}", label, why);
+      return EXIT_BAD_INPUT;
+    }
+    printMessage("note: {}: {} segments of {} points ({:g} m), {:.4g} degrees of freedom a line",
+               label, welch->segments, welch->segmentPoints, static_cast<double>(welch->segmentPoints) * profile->step,
+               welch->dof);
+    if (block) {
+      const auto lines = blockPsd(*block, why);
+      if (lines && !lines->model.randomAmplitudes) {
+        printMessage(
+                   "note: {}: its lines have the fixed amplitudes of the program's road PSD; Welch's "
+                   "interval, made for random roads, does not describe the error of its estimate",
+                   label);
+      }
+    }
+    table = welch->table;
+  } else {
+    if (a.windowLength) {
+      printMessage("--window-length applies to --method welch only");
+      return EXIT_BAD_INPUT;
+    }
+    const auto psd = block ? blockPsd(*block, why) : profilePsd(profile->heights, profile->step, why);
+    if (!psd) {
+      printMessage("{}: {}", label, why);
+      return EXIT_BAD_INPUT;
+    }
+    if (!psd->model.randomAmplitudes) {
+      printMessage(
+                 "note: {}: its lines have the fixed amplitudes of the program's road PSD, so the "
+                 "estimate has no sampling error: the bounds equal it and dof is Inf",
+                 label);
+    }
+    table = bandRows(psd->estimate, psd->model.randomAmplitudes);
+  }
+  if (table.rows.empty()) {
+    printMessage("{}: no line of its periodogram carries anything to estimate", label);
+    return EXIT_BAD_INPUT;
+  }
+  return writeOutput(a.output, psdCsv(table, block ? blockClassDensity(*block) : std::function<double(double)>{}));
+}
+
+Subcommand addPsdCommand(CLI::App& app) {
+  auto a = std::make_shared<PsdArguments>();
+  CLI::App* psd = addCommand(
+      app, "psd", "smoothed PSD of one profile with its confidence interval, as CSV",
+      {{"psd NIWZBIOR.WYN -o psd.csv", "the estimate of the first block, in 1/6-octave bands"},
+       {"psd roads.wyn --block 2 --method welch --window-length 20 -o psd2.csv",
+        "Welch's estimate of the second block from 20 m segments"}},
+      "One row per band (or per line for welch), columns named with their units: the spatial frequency n "
+      "[cycles/m] with the band's edges, the estimate Gd(n) [m^3] and its interval, the same per angular frequency "
+      "OMEGA = 2 pi n [rad/m] as G(OMEGA) = Gd(n) / (2 pi) [m^3/rad], what the row's lines hold of the profile's "
+      "variance [m^2], the periodogram lines averaged, the degrees of freedom of the chi-square interval and its "
+      "confidence, the block's class PSD (NaN when the input does not carry it) and the ISO 8608 class limits A/B "
+      "to G/H at n (waviness 2 through n0 = 0.1 cycles/m), in both conventions. bands: the estimate of plot and "
+      "info, averages over 1/6-octave bands of the periodogram after the slope of a road of waviness 2 is divided "
+      "out. welch: Hann-windowed segments overlapping by half, averaged line by line.");
+  addFileArgument(*psd, a->path, "results file (the program's NIWZBIOR.WYN or generate's wyn) or the tool's CSV");
+  CLI::Option* block = addCountOption(*psd, "--block", a->block, "block of a results file, from 1");
+  CLI::Option* track = addCountOption(*psd, "--track", a->track,
+                                      "track of the tool's CSV, from 1, counted on through the realizations "
+                                      "(realization r, column t of T is (r - 1) T + t)");
+  addChoiceOption(*psd, "--method", a->method, "METHOD", {"bands", "welch"}, "estimate: bands or welch");
+  addLengthOption(*psd, "--window-length", a->windowLength,
+                  "welch: length of each segment [m], rounded to an even number of points (default: an eighth of "
+                  "the profile)");
+  addOutputOption(*psd, a->output, "CSV file");
+  return {psd, [a, block, track] {
+            a->blockGiven = block->count() > 0;
+            a->trackGiven = track->count() > 0;
+            if (a->windowLength && !(*a->windowLength > 0.0)) {
+              printMessage("--window-length takes a positive length in metres");
+              return EXIT_BAD_INPUT;
+            }
+            return runPsd(*a);
+          }};
+}
+
+}  // namespace niwelak::tool
