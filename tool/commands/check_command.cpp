@@ -2,6 +2,7 @@
 #include <fmt/core.h>
 
 #include <memory>
+#include <numbers>
 
 #include "tool/analysis/band_averaged_spectrum.h"
 #include "tool/analysis/block_checks.h"
@@ -9,6 +10,8 @@
 #include "tool/analysis/block_summary.h"
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
+#include "tool/commands/tool_messages.h"
+#include "tool/inputs/road_input.h"
 
 namespace niwelak::tool {
 namespace {
@@ -17,8 +20,8 @@ std::string withUnit(double value, const std::string& unit) {
   return unit.empty() || unit == "1" ? fmt::format("{:.3e}", value) : fmt::format("{:.3e} {}", value, unit);
 }
 
-void printBlock(const BlockCheck& c, const ResultsBlock& b) {
-  fmt::print("Block {} (lines {}-{})\n", c.index, b.firstLine, b.lastLine);
+// The table of checks and the spectrum comparison, for a block or a track.
+void printChecks(const BlockCheck& c) {
   fmt::print("  {:<46} {:>19} {:>19}  {:<7} {}\n", "check", "largest deviation", "allowed", "result", "where");
   for (const CheckOutcome& o : c.checks) {
     if (!o.applicable) {
@@ -53,6 +56,11 @@ void printBlock(const BlockCheck& c, const ResultsBlock& b) {
                  l.relative, l.bound);
     }
   }
+}
+
+void printBlock(const BlockCheck& c, const ResultsBlock& b) {
+  fmt::print("Block {} (lines {}-{})\n", c.index, b.firstLine, b.lastLine);
+  printChecks(c);
   // The level as `info` shows it, from the same estimate.
   std::string why;
   const auto psd = blockPsd(b, c.amplitudes, why);
@@ -63,13 +71,60 @@ void printBlock(const BlockCheck& c, const ResultsBlock& b) {
 
 }  // namespace
 
+// A file of heights alone: each track that records the road spectrum it
+// was drawn from is compared with it; there is nothing else to recompute.
+int checkProfiles(const RoadInput& in, const std::string& path) {
+  bool any = false, holds = true;
+  for (const std::string& u : in.unusable) {
+    printMessage("{}: {}", path, u);
+    holds = false;
+  }
+  for (std::size_t i = 0; i < in.profiles.size(); ++i) {
+    const RoadProfile& p = in.profiles[i];
+    if (!p.spectrum) continue;
+    any = true;
+    fmt::print("Track {} ({})\n", i + 1, p.name);
+    BlockCheck c;
+    if (p.periodic == false) {
+      c.index = static_cast<int>(i + 1);
+      CheckOutcome o;
+      o.name = "spectrum: periodogram = road PSD";
+      o.applicable = false;
+      o.note = "the road is cut out of a longer periodic one, so its lines are not those it was drawn with";
+      c.checks.push_back(o);
+    } else {
+      const RoadProfile::Spectrum& s = *p.spectrum;
+      const double twoPi = 2 * std::numbers::pi;
+      c = checkDrawnProfile(p.heights, p.step, {s.we, s.gwm0, twoPi / s.waveHigh, twoPi / s.waveLow, s.sla},
+                            static_cast<int>(i + 1));
+    }
+    printChecks(c);
+    fmt::print("  verdict: {}\n\n", c.holds() ? "every check holds" : "a check does not hold");
+    holds = holds && c.holds();
+  }
+  if (!any) {
+    printMessage("{} is {} of heights alone, without the road spectrum they were drawn from: there is nothing to "
+                 "check them against (generate --format npy records it; check reads results files, and info, psd "
+                 "and iri any file)",
+                 path, in.kindName());
+    return EXIT_BAD_INPUT;
+  }
+  fmt::print("{}: {}\n", path, holds ? "every track checks out" : "CHECK FAILED");
+  return holds ? EXIT_OK : EXIT_CHECK_FAILED;
+}
+
 int runCheck(const std::string& path) {
-  const auto file = loadResults(path);
-  if (!file) return EXIT_BAD_INPUT;
+  const RoadInput in = readRoadInput(path);
+  if (in.error) {
+    printMessage(*in.error);
+    return EXIT_BAD_INPUT;
+  }
+  if (in.kind != RoadInput::Kind::Results) return checkProfiles(in, path);
+  const ResultsFile& file = in.results;
   bool holds = true;
-  for (std::size_t i = 0; i < file->blocks.size(); ++i) {
-    const BlockCheck c = checkBlock(file->blocks[i], static_cast<int>(i + 1));
-    printBlock(c, file->blocks[i]);
+  for (std::size_t i = 0; i < file.blocks.size(); ++i) {
+    const BlockCheck c = checkBlock(file.blocks[i], static_cast<int>(i + 1));
+    printBlock(c, file.blocks[i]);
     holds = holds && c.holds();
   }
   fmt::print("{}: {}\n", path, holds ? "every block checks out" : "CHECK FAILED");
@@ -81,8 +136,11 @@ Subcommand addCheckCommand(CLI::App& app) {
   CLI::App* check = addCommand(
       app, "check", "recompute the spectrum, spline and statistics of every block and compare them with the file",
       {{"check NIWZBIOR.WYN", "every block of the program's results file; exit code 1 if a check fails"},
-       {"check roads.wyn", "roads written by generate --format wyn, compared band by band with their PSD"}});
-  addFileArgument(*check, *path, "results file, the program's NIWZBIOR.WYN or one generate --format wyn wrote");
+       {"check roads.wyn", "roads written by generate --format wyn, compared band by band with their PSD"},
+       {"check roads.npy", "roads written by generate --format npy, which records their PSD, compared with it"}});
+  addFileArgument(*check, *path,
+                  "results file (the program's NIWZBIOR.WYN or generate's wyn), or a file of heights that records "
+                  "the road spectrum they were drawn from (generate's npy)");
   return {check, [path] { return runCheck(*path); }};
 }
 

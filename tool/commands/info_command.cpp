@@ -12,8 +12,9 @@
 
 namespace niwelak::tool {
 
-// The number by which `iri` and `psd --track` name a profile of the
-// tool's CSV: its height column, counted on through the realizations.
+// The number by which `iri` and `psd --track` name a profile of a file of
+// heights alone (the tool's CSV, OpenCRG, npy): its height column, long
+// section or track, counted on through the realizations.
 std::string trackTitle(const RoadProfile& p, std::size_t index) {
   return fmt::format("Track {} ({})", index + 1, p.name);
 }
@@ -24,7 +25,8 @@ int runInfo(const std::string& path) {
     printMessage(*in.error);
     return EXIT_BAD_INPUT;
   }
-  if (in.kind == RoadInput::Kind::Csv) {
+  if (in.kind != RoadInput::Kind::Results) {
+    for (const std::string& u : in.unusable) printMessage("{}: {}; it is left out", path, u);
     fmt::print("{}: {} track{}\n", path, in.profiles.size(), in.profiles.size() == 1 ? "" : "s");
     for (std::size_t i = 0; i < in.profiles.size(); ++i) {
       const RoadProfile& p = in.profiles[i];
@@ -49,11 +51,14 @@ int runInfo(const std::string& path) {
 Subcommand addInfoCommand(CLI::App& app) {
   auto path = std::make_shared<std::string>();
   CLI::App* info = addCommand(
-      app, "info", "summary of every block (or every track of a CSV): parameters, statistics, ISO 8608 class, IRI",
+      app, "info",
+      "summary of every block (or every track of a CSV, OpenCRG or npy file): parameters, statistics, ISO 8608 "
+      "class, IRI",
       {{"info NIWZBIOR.WYN", "one summary per block of the program's results file"},
        {"info roads.wyn", "the same for roads written by generate --format wyn"},
-       {"info road.csv", "one summary per track of the tool's CSV"}});
-  addFileArgument(*info, *path, "results file (the program's NIWZBIOR.WYN or generate's wyn) or the tool's CSV");
+       {"info road.csv", "one summary per track of the tool's CSV"},
+       {"info roads.npy", "one summary per track and realization of generate's NumPy array file"}});
+  addFileArgument(*info, *path, "results file (the program's NIWZBIOR.WYN or generate's wyn), the tool's CSV, an OpenCRG file (text or binary) or a NumPy .npy file");
   return {info, [path] { return runInfo(*path); }};
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Any file the tool reads, as a list of road profiles: every block of a
 // results file (the program's own or one `generate` wrote in its layout),
-// or every track of every realization of the tool's CSV.
+// every track of every realization of the tool's CSV or NumPy array file,
+// or every long section of an OpenCRG file (text or binary).  The kind is
+// told by the file's first bytes, whatever its name.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,9 +15,9 @@ namespace niwelak::tool {
 
 struct RoadProfile {
   std::string name;          // how a report names it: "block 2", "realization 3, track2_m"
-  int block = 0;             // 1-based block of a results file; 0 for CSV
-  int track = 0;             // 1-based height column of a CSV; 0 for a block
-  int realization = 0;       // from a CSV's realization column; 0 when none
+  int block = 0;             // 1-based block of a results file; 0 for the other kinds
+  int track = 0;             // 1-based height column, track or long section; 0 for a block
+  int realization = 0;       // from a CSV's realization column or an array's first axis; 0 when none
   double x0 = 0.0;           // abscissa of the first height [m]
   double step = 0.0;         // [m]
   // The road itself, which every analysis reads; a lead-in in front of it
@@ -24,12 +26,18 @@ struct RoadProfile {
   std::vector<double> leadIn;   // heights at x0 - leadIn.size() step .. x0 - step [m]; empty when none
   // Whether the height after the last is the first again: always for a
   // block (the program's spline closes the profile on its first node);
-  // for CSV what the file says, nothing when it says nothing.
+  // for the other kinds what the file says, nothing when it says nothing.
   std::optional<bool> periodic;
+  // The road spectrum the profile was drawn from, when the file records it
+  // (generate's npy does); `check` compares the profile with it.
+  struct Spectrum {
+    double we = 0.0, gwm0 = 0.0, waveLow = 0.0, waveHigh = 0.0, sla = 0.0;
+  };
+  std::optional<Spectrum> spectrum;
 };
 
 struct RoadInput {
-  enum class Kind { Results, Csv };
+  enum class Kind { Results, Csv, Crg, Npy };
   Kind kind = Kind::Results;
   ResultsFile results;                // the blocks, when the file is a results file
   std::vector<RoadProfile> profiles;  // those with a usable profile, in file order
@@ -38,7 +46,10 @@ struct RoadInput {
   // "PATH:LINE: why".
   std::optional<std::string> error;
 
-  // The block a profile came from, or null for CSV input.
+  // The kind in words, for messages: "the tool's CSV", "an OpenCRG file" ...
+  std::string kindName() const;
+
+  // The block a profile came from, or null for the other kinds.
   const ResultsBlock* blockOf(const RoadProfile& p) const {
     return p.block > 0 ? &results.blocks[static_cast<std::size_t>(p.block - 1)] : nullptr;
   }
