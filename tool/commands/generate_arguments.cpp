@@ -19,8 +19,8 @@ CLI::App* addGenerateCommand(CLI::App& app, GenerateArguments& a) {
         "two realizations of four tracks 0.5 m apart of ISO 8608 class C, in the results-file layout"},
        {"generate --level 256e-6 --waviness 2.5 --tyre 0.1 --points 4096 --format crg --seed 1 -o road.crg",
         "Gd(n0) = 256e-6 m^3 with waviness 2.5, through the tyre filter, as OpenCRG text"},
-       {"generate --class 6 --points 1048576 --format crg --binary --double --seed 3 -o long.crg",
-        "105 km of two tracks as OpenCRG with binary doubles (KDBI), 16 MiB of heights"},
+       {"generate --class 6 --points 65536 --format crg --binary --double --seed 3 -o long.crg",
+        "6.5 km of two tracks as OpenCRG with binary doubles (KDBI): every bit of the heights"},
        {"generate --class 6 --points 8192 --realizations 10 --format npy --seed 5 -o roads.npy",
         "ten realizations as one NumPy array: numpy.load('roads.npy') has shape (10, 2, 8192)"}},
       "The road class is named one way: --class CODE, --iso8608 LETTER, --level GD (with --we WE, or waviness 2),\n"
