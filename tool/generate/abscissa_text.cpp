@@ -1,5 +1,6 @@
 #include "tool/generate/abscissa_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -18,15 +19,6 @@ constexpr double POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e
 // Significands below this keep n * significand below 2^63 for every n of a
 // road (at most 2^31 points with the lead-in).
 constexpr std::uint64_t MAX_SIGNIFICAND = std::uint64_t{1} << 31;
-
-int decimalDigits(std::uint64_t v) {
-  int count = 1;
-  while (v >= 10) {
-    v /= 10;
-    ++count;
-  }
-  return count;
-}
 
 char* library(char* out, double x) {
   return std::to_chars(out, out + AbscissaText::MAX_LENGTH, x, std::chars_format::general, DIGITS).ptr;
@@ -65,37 +57,35 @@ char* AbscissaText::write(char* out, std::int64_t n) const {
 }
 
 char* AbscissaText::writeDecimal(char* out, std::uint64_t v, bool negative) const {
+  char text[24];
+  char* end = std::to_chars(text, text + sizeof text, v).ptr;
+  int digits = static_cast<int>(end - text);
+  // Trailing zeros of the decimals go; those of the integer part stay, but
+  // are no significant digits.
   int q = decimals_;
-  while (q > 0 && v % 10 == 0) {
-    v /= 10;
+  while (q > 0 && end[-1] == '0') {
+    --end;
+    --digits;
     --q;
   }
-  const int digits = decimalDigits(v);
   int significant = digits;
-  for (std::uint64_t w = v; w % 10 == 0; w /= 10) --significant;
+  while (significant > 1 && text[significant - 1] == '0') --significant;
   // The exponent of the leading digit: %g turns to the exponent form below
   // 1e-4 and from 1e12 on.
   const int exponent = digits - 1 - q;
   if (significant > DIGITS || exponent < -4 || exponent >= DIGITS) return nullptr;
-  char text[24];
-  char* end = std::to_chars(text, text + sizeof text, v).ptr;
   if (negative) *out++ = '-';
-  if (q == 0) {
-    for (const char* c = text; c != end; ++c) *out++ = *c;
-    return out;
-  }
+  if (q == 0) return std::copy(text, end, out);
   if (digits > q) {
-    const char* point = end - q;
-    for (const char* c = text; c != point; ++c) *out++ = *c;
+    char* const point = end - q;
+    out = std::copy(text, point, out);
     *out++ = '.';
-    for (const char* c = point; c != end; ++c) *out++ = *c;
-    return out;
+    return std::copy(point, end, out);
   }
   *out++ = '0';
   *out++ = '.';
   for (int z = digits; z < q; ++z) *out++ = '0';
-  for (const char* c = text; c != end; ++c) *out++ = *c;
-  return out;
+  return std::copy(text, end, out);
 }
 
 }  // namespace niwelak::generate

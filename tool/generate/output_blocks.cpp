@@ -114,6 +114,7 @@ void TextPiece::grow(std::size_t bytes) {
 }
 
 void TextPiece::append(std::string_view text) {
+  if (text.empty()) return;
   char* p = room(text.size());
   std::memcpy(p, text.data(), text.size());
   advance(p + text.size());

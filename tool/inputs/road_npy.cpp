@@ -183,7 +183,7 @@ NpyRoads readRoadNpy(std::string_view bytes) {
       track.heights.resize(points - lead);
       const unsigned char* row = p + ((r * tracks + t) * points) * size;
       if (little && size == 8 && std::endian::native == std::endian::little) {
-        std::memcpy(track.leadIn.data(), row, lead * 8);
+        if (lead > 0) std::memcpy(track.leadIn.data(), row, lead * 8);
         std::memcpy(track.heights.data(), row + lead * 8, (points - lead) * 8);
       } else {
         for (std::uint64_t n = 0; n < points; ++n) {

@@ -12,7 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -40,8 +39,8 @@ class FormatBytes : public ::testing::Test {
     const fs::path path = dir_ / "road";
     const GenerateOutcome outcome = generateRoads(o, format, path);
     EXPECT_EQ(outcome.status, GenerateOutcome::Status::Done) << outcome.message;
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string bytes(fs::file_size(path), '\0');
+    std::ifstream(path, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     fs::remove(path);
     return bytes;
   }
