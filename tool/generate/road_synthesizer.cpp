@@ -54,18 +54,26 @@ RoadSynthesizer::RoadSynthesizer(const GenerationPlan& plan)
   // from the size alone: measuring would let timing noise choose it, and
   // with it the last bits of the heights.  FFTW's own threads are not used:
   // its threaded plans differ in the last bits with the number of threads.
-  Realization scratch(1, plan_.points);
-  std::lock_guard lock(plannerMutex());
-  inverse_ = fftw_plan_dft_c2r_1d(static_cast<int>(plan_.points), reinterpret_cast<fftw_complex*>(scratch.slot(0)),
-                                  scratch.slot(0), FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
-  if (inverse_ == nullptr) {
-    throw std::bad_alloc();
-  }
+  const std::size_t points = plan_.points;
+  inverse_ = std::async(std::launch::async, [points]() -> fftw_plan_s* {
+               try {
+                 Realization scratch(1, points);
+                 std::lock_guard lock(plannerMutex());
+                 return fftw_plan_dft_c2r_1d(static_cast<int>(points),
+                                             reinterpret_cast<fftw_complex*>(scratch.slot(0)), scratch.slot(0),
+                                             FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+               } catch (const std::bad_alloc&) {
+                 return nullptr;  // told when the plan is needed
+               }
+             }).share();
 }
 
 RoadSynthesizer::~RoadSynthesizer() {
-  std::lock_guard lock(plannerMutex());
-  fftw_destroy_plan(inverse_);
+  fftw_plan_s* plan = inverse_.get();
+  if (plan != nullptr) {
+    std::lock_guard lock(plannerMutex());
+    fftw_destroy_plan(plan);
+  }
 }
 
 Realization RoadSynthesizer::makeRealization() const { return Realization(plan_.tracks(), plan_.points); }
@@ -82,8 +90,8 @@ double RoadSynthesizer::amplitude(std::size_t k) const {
   return model_.sign(k) * std::sqrt(k < lines ? variance / 2.0 : variance);
 }
 
-// Lines first .. last - 1 of every track, whose slots hold the tracks' own
-// draws: mixed in place, line by line.
+// Lines first .. last - 1 of every track, whose slots hold the pairs of the
+// tracks' own draws: made draws and mixed in place, line by line.
 //
 // The tracks lie on one line at equal spacing, and the exponential
 // coherence on a line is Markov: track t is rho times track t - 1 plus
@@ -117,10 +125,12 @@ void RoadSynthesizer::mixLines(std::size_t first, std::size_t last, Realization&
     const double scale = amplitude(k);
 
     std::complex<double>* line0 = spectrum(out, 0);
+    ComplexGaussianStream::fromPair(line0[k]);
     std::complex<double> mixed = line0[k];
     line0[k] = scale * mixed;
     for (int t = 1; t < tracks; ++t) {
       std::complex<double>& line = spectrum(out, t)[k];
+      ComplexGaussianStream::fromPair(line);
       mixed = rho * mixed + innovation * line;
       line = scale * mixed;
     }
@@ -132,11 +142,13 @@ void RoadSynthesizer::synthesize(std::uint64_t index, Realization& out, unsigned
   const std::size_t lines = plan_.spectralLines();
   if (lines < LINES_FOR_THREADS) threads = 1;
 
-  // Each track's own draws first, in line order, straight into its slot.
+  // Each track's own draws first, in line order, straight into its slot:
+  // the engine's pairs on one thread per track, made draws in the runs of
+  // lines below, with the mixing.
   parallelFor(static_cast<std::size_t>(tracks), threads, [&](std::size_t t) {
     std::complex<double>* s = spectrum(out, static_cast<int>(t));
     s[0] = 0.0;  // zero mean
-    ComplexGaussianStream(plan_.options.seed, index, static_cast<std::uint32_t>(t)).fill(s + 1, lines);
+    ComplexGaussianStream(plan_.options.seed, index, static_cast<std::uint32_t>(t)).fillPairs(s + 1, lines);
   });
 
   const std::size_t runs = (lines + LINES_PER_RUN - 1) / LINES_PER_RUN;
@@ -153,9 +165,11 @@ void RoadSynthesizer::synthesize(std::uint64_t index, Realization& out, unsigned
     nyquist = std::sqrt(2.0) * nyquist.real();
   }
 
+  fftw_plan_s* inverse = inverse_.get();
+  if (inverse == nullptr) throw std::bad_alloc();
   parallelFor(static_cast<std::size_t>(tracks), threads, [&](std::size_t t) {
     double* slot = out.slot(static_cast<int>(t));
-    fftw_execute_dft_c2r(inverse_, reinterpret_cast<fftw_complex*>(slot), slot);
+    fftw_execute_dft_c2r(inverse, reinterpret_cast<fftw_complex*>(slot), slot);
   });
 }
 

@@ -10,6 +10,7 @@
 // each track is computed exactly as on one thread, so the heights do not
 // depend on the number of threads.
 #include <cstdint>
+#include <future>
 #include <vector>
 
 #include "tool/generate/generation_plan.h"
@@ -46,7 +47,9 @@ class RoadSynthesizer {
   // realizations share it (GenerationPlan::keepsAmplitudes); otherwise
   // each run of lines computes its own.
   std::vector<double> amplitude_;
-  fftw_plan_s* inverse_ = nullptr;
+  // Planned on its own thread while the first draws are made: the tables of
+  // a long transform take a while to compute.
+  std::shared_future<fftw_plan_s*> inverse_;
 };
 
 }  // namespace niwelak::generate
