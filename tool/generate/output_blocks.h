@@ -15,7 +15,7 @@ namespace niwelak::generate {
 
 // About this much text makes a piece: enough for one write(2) to pay, and
 // few enough bytes in hand.
-inline constexpr std::size_t OUTPUT_PIECE_BYTES = std::size_t{1} << 20;
+inline constexpr std::size_t OUTPUT_PIECE_BYTES = std::size_t{512} << 10;
 
 // A piece of text, appended to at its end through room() and advance(), so
 // that formatting writes straight into it.
