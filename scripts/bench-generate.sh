@@ -6,12 +6,14 @@
 # gives the medians of the pairs and the median of their ratios, and the
 # peak memory of generate beside the size of its heights in double.
 #
-# Usage: scripts/bench-generate.sh [-t TOOL] [-d DIR] [-r PAIRS] [-j JOBS] [CASE ...]
+# Usage: scripts/bench-generate.sh [-t TOOL] [-d DIR] [-r PAIRS] [-j JOBS] [-s] [CASE ...]
 #   TOOL   the tool to run (default build/bin/niwelak-tool)
 #   DIR    where the files are written (default: $TMPDIR or /tmp); each
 #          file is deleted after its run, so DIR needs room for two
 #   PAIRS  pairs of runs per case (default 5)
 #   JOBS   --jobs of generate (default 0: one per core)
+#   -s     instead: the time per point of whole runs to npy, 2^16 to 2^26
+#          points x 2 tracks (PAIRS runs each, the median), beside log2 N
 #   CASE   POINTSxTRACKS:FORMAT, FORMAT one of csv, crg, crg-double,
 #          crg-binary, crg-binary-double, npy, wyn (default: 2^20 and 2^24
 #          points by 2 and 8 tracks in csv, crg and wyn, npy and binary
@@ -24,13 +26,15 @@ tool=build/bin/niwelak-tool
 dir=${TMPDIR:-/tmp}
 pairs=5
 jobs=0
-while getopts "t:d:r:j:h" option; do
+scaling=0
+while getopts "t:d:r:j:sh" option; do
   case $option in
     t) tool=$OPTARG ;;
     d) dir=$OPTARG ;;
     r) pairs=$OPTARG ;;
     j) jobs=$OPTARG ;;
-    *) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    s) scaling=1 ;;
+    *) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -92,10 +96,10 @@ if [[ $# -eq 0 ]]; then
     2^20x2:npy 2^24x2:npy 2^24x2:crg-binary
 fi
 
-python3 - "$tool" "$work" "$pairs" "$jobs" "$@" <<'EOF'
-import os, re, statistics, subprocess, sys, time
+python3 - "$tool" "$work" "$pairs" "$jobs" "$scaling" "$@" <<'EOF'
+import math, os, re, statistics, subprocess, sys, time
 
-tool, work, pairs, jobs = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+tool, work, pairs, jobs, scaling = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5] == "1"
 formats = {
     "csv": ["--format", "csv"], "crg": ["--format", "crg"], "crg-double": ["--format", "crg", "--double"],
     "crg-binary": ["--format", "crg", "--binary"], "crg-binary-double": ["--format", "crg", "--binary", "--double"],
@@ -129,8 +133,26 @@ def points(text):
     m = re.fullmatch(r"2\^(\d+)", text)
     return 1 << int(m.group(1)) if m else int(text)
 
+if scaling:
+    print(f"{'points':>10} {'tracks':>6} {'median':>9} {'ns/point':>9} {'ns/point/log2 N':>16} {'peak/heights':>12}")
+    for k in range(16, 27):
+        n = 1 << k
+        made = os.path.join(work, "road.npy")
+        argv = [tool, "generate", "--class", "6", "--points", str(n), "--tracks", "2", "--seed", "1", "--jobs", jobs,
+                "--format", "npy", "-o", made]
+        times, peaks = [], []
+        for _ in range(pairs):
+            t, peak = run(argv)
+            os.remove(made)
+            times.append(t)
+            peaks.append(peak)
+        t = statistics.median(times)
+        per = t / (2 * n) * 1e9
+        print(f"{'2^' + str(k):>10} {2:>6} {t:>8.3f}s {per:>9.2f} {per / k:>16.3f} {max(peaks) / (16 * n):>12.2f}", flush=True)
+    sys.exit(0)
+
 print(f"{'case':<24} {'bytes':>12} {'generate':>9} {'floor':>8} {'ratio':>6} {'peak MiB':>9} {'heights MiB':>11} {'peak/heights':>12}")
-for case in sys.argv[5:]:
+for case in sys.argv[6:]:
     m = re.fullmatch(r"([0-9^]+)x(\d+):([a-z-]+)", case)
     if not m or m.group(3) not in formats:
         sys.exit(f"bench-generate: '{case}' is not POINTSxTRACKS:FORMAT with FORMAT one of {', '.join(formats)}")
