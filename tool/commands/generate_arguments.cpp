@@ -66,11 +66,11 @@ CLI::App* addGenerateCommand(CLI::App& app, GenerateArguments& a) {
               "crg with binary data (IEEE reals, most significant byte first) after the same header: a quarter to "
               "a half of the text's size, and every bit of the height");
   addLengthOption(*g, "--lead-in", a.leadIn,
-                  "lead-in before the road [m]: flat at 0, then fading the road in (csv and crg)");
+                  "lead-in before the road [m]: flat at 0, then fading the road in (csv, crg and npy)");
   addLengthOption(*g, "--blend", a.blend,
                   "length of the lead-in that fades the road in [m] (default: half the lead-in; needs --lead-in)");
   g->add_flag("--no-periodic", a.notPeriodic,
-              "cut each track out of a periodic road twice as long, so that its ends differ (csv and crg)");
+              "cut each track out of a periodic road twice as long, so that its ends differ (csv, crg and npy)");
   addOutputOption(*g, a.output, "output file");
   return g;
 }

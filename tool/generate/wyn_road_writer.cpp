@@ -102,11 +102,11 @@ std::string wynRestrictions(const GenerationPlan& plan) {
   // listing cover the whole of it.
   if (plan.leadInPoints > 0) {
     return "the wyn layout has no room for a lead-in (a block holds one period of a periodic road from x = 0): "
-           "write the lead-in as csv or crg";
+           "write the lead-in as csv, crg or npy";
   }
   if (!plan.periodic()) {
     return "the wyn layout holds a periodic road (its spline table closes the profile on its first height): "
-           "write a road that is not periodic as csv or crg";
+           "write a road that is not periodic as csv, crg or npy";
   }
   return {};
 }
