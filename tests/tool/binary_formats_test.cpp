@@ -200,6 +200,14 @@ TEST_F(BinaryFormats, EverySubcommandReadsThem) {
     ASSERT_EQ(plot.exitCode, 0) << plot.err;
     EXPECT_NE(testing::readFile(scratch("plot.svg")).find("</svg>"), std::string::npos);
   }
+  // The wheels find the tracks by the spacing the binary files record,
+  // which the CSV would need to be told.
+  for (const std::string& file : {files[1], files[2]}) {
+    const testing::ToolRun wheels = runTool({"excite", file, "--speed", "20", "--track-width", "0.7", "--periodic"});
+    EXPECT_EQ(wheels.exitCode, 0) << file << wheels.err;
+  }
+  const testing::ToolRun told = runTool({"excite", csv, "--speed", "20", "--track-width", "0.7", "--periodic"});
+  EXPECT_EQ(told.exitCode, 2) << told.err;
   const testing::ToolRun block = runTool({"plot", files[1], "--block", "2", "-o", scratch("plot.svg")});
   EXPECT_EQ(block.exitCode, 2);
   EXPECT_NE(block.err.find("is a NumPy array file: choose its profile with --track"), std::string::npos) << block.err;

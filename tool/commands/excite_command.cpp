@@ -147,6 +147,8 @@ int runExcite(const ExciteOptions& o) {
       const ResultsBlock& b = *in.blockOf(first);
       if (!b.DEY.known()) return refuse("--track-width needs the tracks' spacing: give --track-spacing");
       spacing = b.DEY.value;
+    } else if (in.trackSpacing) {
+      spacing = *in.trackSpacing;
     } else if (tracks.size() > 1) {
       return refuse("--track-width needs the tracks' spacing, which " + in.kindName() +
                     " does not give the tool: give --track-spacing");
@@ -278,7 +280,7 @@ Subcommand addExciteCommand(CLI::App& app) {
                   "distance between the left and right wheels [m]: the wheels run on the two tracks that far "
                   "apart, centred on the road (default: a wheel pair on every track)");
   addLengthOption(*excite, "--track-spacing,--spacing", o->trackSpacing,
-                  "distance between neighbouring tracks [m] for --track-width (default for blocks: DEY)");
+                  "distance between neighbouring tracks [m] for --track-width (default: DEY of a block, the long sections' increment of an OpenCRG file, the spacing an npy file records)");
   excite->add_flag("--periodic", o->periodic,
                    "take a road of heights alone (CSV, OpenCRG, npy) that does not say otherwise as repeating after its last point");
   addLengthOption(*excite, "--lead-in", o->leadIn, "lead-in before the road [m]: flat at 0, then fading the road in");

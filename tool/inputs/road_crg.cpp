@@ -287,6 +287,7 @@ CrgRoads readRoadCrg(std::string_view bytes) {
 
   const double vRight = key("LONG_SECTION_V_RIGHT").value_or(0.0);
   const double vIncrement = key("LONG_SECTION_V_INCREMENT").value_or(0.01);
+  out.vIncrement = vIncrement;
   for (std::size_t s = 0; s < sections.size(); ++s) {
     CrgLongSection section;
     section.name = channels[sections[s]];

@@ -37,6 +37,7 @@ struct CrgRoads {
   std::vector<CrgLongSection> sections;
   double step = 0.0;                   // REFERENCE_LINE_INCREMENT [m]
   double x0 = 0.0;                     // u of the road's first cross section, after any lead-in [m]
+  double vIncrement = 0.0;             // between neighbouring long sections [m]
   std::optional<bool> periodic;
   std::optional<std::string> error;    // "line N: why" or why
 };

@@ -34,6 +34,7 @@ void readNpy(std::string_view bytes, const std::string& name, RoadInput& in) {
     in.error = name + ": " + *npy.error;
     return;
   }
+  in.trackSpacing = npy.trackSpacing;
   for (NpyTrack& t : npy.tracks) {
     RoadProfile p;
     p.name = (t.realization > 0 ? "realization " + std::to_string(t.realization) + ", " : std::string()) + "track " +
@@ -60,6 +61,7 @@ void readCrg(std::string_view bytes, const std::string& name, RoadInput& in) {
     in.error = name + ": " + *crg.error;
     return;
   }
+  if (std::isfinite(crg.vIncrement) && crg.vIncrement >= 0.0) in.trackSpacing = crg.vIncrement;
   for (std::size_t k = 0; k < crg.sections.size(); ++k) {
     CrgLongSection& s = crg.sections[k];
     RoadProfile p;

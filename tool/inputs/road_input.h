@@ -42,6 +42,10 @@ struct RoadInput {
   ResultsFile results;                // the blocks, when the file is a results file
   std::vector<RoadProfile> profiles;  // those with a usable profile, in file order
   std::vector<std::string> unusable;  // the others, each with the reason
+  // The lateral distance between neighbouring tracks [m], when the file
+  // gives it: the long sections' increment of an OpenCRG file, the
+  // track_spacing_m of an npy file's header.
+  std::optional<double> trackSpacing;
   // The file could not be read or is neither kind: "PATH: why" or
   // "PATH:LINE: why".
   std::optional<std::string> error;

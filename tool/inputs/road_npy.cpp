@@ -164,6 +164,9 @@ NpyRoads readRoadNpy(std::string_view bytes) {
     if (*p == "false") out.periodic = false;
   }
 
+  if (const auto v = valueAfter(comment, " track_spacing_m=", " \n")) {
+    if (const auto spacing = number(*v); spacing && std::isfinite(*spacing) && *spacing >= 0.0) out.trackSpacing = spacing;
+  }
   std::optional<double> spectrum[5];
   const char* names[5] = {" we=", " gwm0=", " wl_m=", " wu_m=", " sla_m="};
   for (int i = 0; i < 5; ++i) {

@@ -34,6 +34,7 @@ struct NpyRoads {
   double x0 = 0.0;               // abscissa of the road's first point, after the lead-in [m]
   std::optional<bool> periodic;
   std::optional<NpySpectrum> spectrum;
+  std::optional<double> trackSpacing;  // [m], from track_spacing_m
   std::optional<std::string> error;  // why the file cannot be read
 };
 
