@@ -1,5 +1,6 @@
 // The end of a pass: finish, or start again from the title.
 #include "driver/stages.h"
+#include "driver/store.h"
 #include "textio/statements.h"
 
 namespace niwelak {
@@ -7,9 +8,8 @@ namespace niwelak {
 bool decideToFinish() {
   write(DEFAULT_UNIT, 705,
         R"fmt((/' Podejmij decyzje :'//' 1 - Koniec obliczen; zapis wynikow w zbiorze zewnetrznym'/' 0 - Zaczynamy obliczenia od poczatku'//' Wybierz !!!'//))fmt");
-  Integer answer = 0;
-  read(706, answer);
-  return answer == 1;
+  read(706, store.ANSWER);
+  return store.ANSWER == 1;
 }
 
 void showRestartBanner() {

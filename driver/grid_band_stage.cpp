@@ -10,9 +10,6 @@
 namespace niwelak {
 namespace {
 
-// Yes/no answers of this stage; a null answer keeps the previous one.
-Integer answer = 0;
-
 constexpr auto BAND_QUESTION =
     R"fmt((' Czy chcesz zmienic granice filtru pasmowego ?'//' ( w chwili obecnej filtr pasmowy ma granice czestotliwosci'/'  odpowiadajace dlugosciom fal :'/'     dla dolnej granicy dlugosci fali  WL =    .1  [m]'/'     dla gornej granicy dlugosci fali  WU = 100.   [m]'/' Poza granicami filtru GWM=0. )'//' Prosze wybrac opcje !'/' ( 1 - Tak , 0 - Nie )'))fmt";
 constexpr auto BAND_PROMPT =
@@ -44,8 +41,8 @@ void enterBand() {
       reportRefusedValue(358);
     }
     write(DEFAULT_UNIT, 362, BAND_CONFIRMATION, store.WL, store.WU);
-    read(367, answer);
-  } while (answer == 0);
+    read(367, store.ANSWER);
+  } while (store.ANSWER == 0);
 }
 
 // The band question; it leaves the band at its defaults unless the
@@ -55,12 +52,12 @@ void askBand() {
     store.WU = 100.0f;
     store.WL = 0.1f;
     write(DEFAULT_UNIT, 344, BAND_QUESTION);
-    read(346, answer);
-    if (answer == 1) {
+    read(346, store.ANSWER);
+    if (store.ANSWER == 1) {
       enterBand();
       return;
     }
-    if (answer == 0) return;
+    if (store.ANSWER == 0) return;
   }
 }
 
@@ -99,8 +96,8 @@ void askGridAndBand() {
     write(DEFAULT_UNIT, 395, PARAMETER_DISPLAY, store.NX, store.NY, store.DEX, store.DEY, store.ALX, store.ALY,
           store.ND, store.DOMEGA, store.WL, store.WU, store.DF2, store.OMODD, store.OMODG);
     write(DEFAULT_UNIT, 409, CHANGE_OFFER);
-    read(411, answer);
-    if (answer == 0) return;
+    read(411, store.ANSWER);
+    if (store.ANSWER == 0) return;
     // New steps change the frequency grid, so the band is always entered
     // again before the parameters are shown once more.
     enterSteps();

@@ -11,10 +11,6 @@
 namespace niwelak {
 namespace {
 
-// Yes/no answers of these stages.  A null answer ("/") keeps the previous
-// one, as every read item does.
-Integer answer = 0;
-
 constexpr auto TITLE_AND_IST_QUESTION =
     R"fmt((////2(1X,70(1H*)/),'    Program NIWELAK'/2(1X,70(1H*)/)//' Wprowadz wartosci zmiennej sterujacej  IST (0 lub 1) .'//' IST=0  gdy realizacja jest generowana na podstawie'/'        opisu statystycznego.'/' IST=1  gdy realizacja jest wprowadzana bezposrednio'/'        jako wynik pomiarow nierownosci odcinka'/'        rzeczywistej drogi.'/))fmt";
 constexpr auto IFILTR_QUESTION =
@@ -46,8 +42,8 @@ void askInputMode() {
     write(DEFAULT_UNIT, 254, IST_ECHO, store.IST);
     if (store.IST == 0) write(DEFAULT_UNIT, 255, IFILTR_ECHO, store.IFILTR);
     write(DEFAULT_UNIT, 257, INPUT_MODE_CONFIRMATION);
-    read(260, answer);
-  } while (answer == 0);
+    read(260, store.ANSWER);
+  } while (store.ANSWER == 0);
   // Only the statistical path offers the filter.
   if (store.IST != 0) store.IFILTR = 0;
 }
@@ -62,8 +58,8 @@ void askTyreHalfLength() {
     }
     write(DEFAULT_UNIT, 271, SLA_ECHO, store.SLA);
     write(DEFAULT_UNIT, 273, SLA_CONFIRMATION);
-    read(275, answer);
-  } while (answer == 0);
+    read(275, store.ANSWER);
+  } while (store.ANSWER == 0);
 }
 
 void runMeasuredInput() {
@@ -80,8 +76,8 @@ void runMeasuredInput() {
     store.ALY = realizationExtent(store.NY, store.DEY);
     write(DEFAULT_UNIT, 294, MEASURED_GRID_ECHO, store.NX, store.NY, store.DEX, store.DEY, store.ALX, store.ALY);
     write(DEFAULT_UNIT, 297, MEASURED_STEPS_CONFIRMATION);
-    read(300, answer);
-  } while (answer == 0);
+    read(300, store.ANSWER);
+  } while (store.ANSWER == 0);
   // Measured road data cannot be processed yet: the run ends here, before
   // anything reaches the results file.
   write(DEFAULT_UNIT, 305, MEASURED_INPUT_UNAVAILABLE);

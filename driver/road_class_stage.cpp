@@ -15,9 +15,6 @@ constexpr Integer FIRST_CATALOGUE_CODES = 19;
 constexpr Integer INVALID_CODE_REPETITIONS = 50;
 constexpr Real DEFAULT_WKO = 0.2f;
 
-// The answer to the WKO question; a null answer keeps the previous one.
-Integer answer = 0;
-
 constexpr auto PSD_SOURCE_QUESTION =
     R"fmt((//' Wybierz sposob okreslania parametrow PSD pojedynczego sladu:'/'    1 - na podstawie tablicy danych zestawionnych przez'/'        H. Varnea, zamieszczonej w ksiazce M. Olderkan'/'        "Dynamika samochodu";'/'    2 - na podstawie tablicy sporzadzonej zgodnie z zaleceniami'/'        ISO/TC 108/253, first version, 1989, zamieszczonej'/'        takze w nowym wydaniu ksiazki M. Olderkan "Dynamika'/'        samochodu. Tom 2. Drgania", WKL, W-wa 1989r., str. 46'/'        tabl. 1.3'//' Wybierz (1 lub 2)'/))fmt";
 
@@ -82,8 +79,8 @@ void chooseRoadClass() {
 void askCoherence() {
   for (;;) {
     write(DEFAULT_UNIT, 539, WKO_QUESTION, store.WKO);
-    read(542, answer);
-    if (answer != 1) return;
+    read(542, store.ANSWER);
+    if (store.ANSWER != 1) return;
     for (;;) {
       write(DEFAULT_UNIT, 532, WKO_PROMPT);
       read(535, store.WKO);

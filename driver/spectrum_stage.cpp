@@ -18,9 +18,8 @@ void evaluateSpectrum() {
 
   write(DEFAULT_UNIT, 574,
         R"fmt((/' Czy chcesz wyswietlic wartosci czestosci kolowej'/' drogi i gestosci widmowej nierownosci ?'//' ( 1 - Tak , 0 - Nie ) - Wybierz opcje !'/))fmt");
-  Integer answer = 0;
-  read(576, answer);
-  if (answer != 1) return;
+  read(576, store.ANSWER);
+  if (store.ANSWER != 1) return;
 
   if (store.IFILTR == 1) {
     write(DEFAULT_UNIT, 580,

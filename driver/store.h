@@ -20,6 +20,11 @@ struct Store {
   std::array<Real, 19> WETAB{};
   std::array<Real, 19> GWMTAB{};
 
+  // The answer to every yes/no or option question of the dialogue.  One
+  // variable for all of them, kept from pass to pass: a null answer ("/")
+  // leaves whatever the last such question set, whichever question it was.
+  Integer ANSWER = 0;
+
   // Dialogue (input mode, grid, band).
   Real SLA = 0.0f;
   Integer IST = 0;

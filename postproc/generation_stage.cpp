@@ -30,12 +30,11 @@ void generateRealization(Real* TRACE1, Real* TRACE2, Complex* CWORK, Integer NX,
   }
 }
 
-void offerRealizationListing(const Real* ZXY, Integer NX, Integer NY) {
+void offerRealizationListing(const Real* ZXY, Integer NX, Integer NY, Integer& ANSWER) {
   write(DEFAULT_UNIT, 612,
         R"fmt((/' Czy wyswietlic na monitorze wartosci realizacji ?'/' (1-Tak , 0-Nie)   - Wybierz !'/))fmt");
-  Integer answer = 0;
-  read(614, answer);
-  if (answer != 1) return;
+  read(614, ANSWER);
+  if (ANSWER != 1) return;
   write(DEFAULT_UNIT, 616,
         R"fmt((//' Realizacja nierownosci drogi generowana na podstawie'/' gestosci widmowej mocy,  [m].'/1X,70(1H-)/))fmt");
   for (Integer J = 1; J <= NY; ++J) {

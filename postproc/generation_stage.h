@@ -17,7 +17,9 @@ void generateRealization(Real* TRACE1, Real* TRACE2, Complex* CWORK, Integer NX,
                          Integer& IY, Real& YDIST);
 
 // Asks whether to list the heights of every trace, and lists them on 1.
-void offerRealizationListing(const Real* ZXY, Integer NX, Integer NY);
+// The answer goes into the dialogue's one answer variable, so a null answer
+// keeps what the question before set.
+void offerRealizationListing(const Real* ZXY, Integer NX, Integer NY, Integer& ANSWER);
 
 // The profile X(1..NX+1) of the first trace, closed by X(NX+1) = X(1), its
 // statistics STATX and its spline table WPRDX (with the spline work arrays).

@@ -29,22 +29,35 @@ compiler=()
 cmake -S . -B "$build" "${compiler[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIWELAK_FUZZ=ON \
   -DNIWELAK_TESTS=OFF -DNIWELAK_BENCHMARKS=OFF -DNIWELAK_TOOL=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzz_targets
+bin="$(cd "$build/bin" && pwd)"  # FUZZ_BUILD may be relative or absolute
+
+# Each target with the options its inputs need: a results file of one pass
+# is about 120 kB and one of two passes twice that, and neither reading such
+# a text nor parsing a command line may ask for 64 MB at once.
+declare -A options=(
+  [field_render_fuzz]=""
+  [list_reader_fuzz]=""
+  [format_control_fuzz]=""
+  [results_reader_fuzz]="-max_len=262144 -malloc_limit_mb=64"
+  [generate_options_fuzz]="-max_len=4096 -malloc_limit_mb=64"
+)
 
 status=0
-for target in field_render_fuzz list_reader_fuzz format_control_fuzz; do
+for target in field_render_fuzz list_reader_fuzz format_control_fuzz results_reader_fuzz generate_options_fuzz; do
   # New inputs go to a scratch directory; the committed corpus is only read.
   scratch="$(mktemp -d)"
   log="$scratch/log"
   echo "== $target: ${seconds}s x ${jobs}"
-  if (cd "$scratch" && "$OLDPWD/$build/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -jobs="$jobs" -workers="$jobs" -print_final_stats=1 \
+  # shellcheck disable=SC2086  # the options are separate words
+  if (cd "$scratch" && "$bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        ${options[$target]} -jobs="$jobs" -workers="$jobs" -print_final_stats=1 \
         "$scratch" "$OLDPWD/fuzz/corpus/$target") >"$log" 2>&1; then
     cat "$scratch"/fuzz-*.log "$log" 2>/dev/null | grep -E '^stat::number_of_executed_units' | \
       awk -v t="$target" '{n += $2} END {print t ": " n " executions"}'
   else
     echo "$target: FINDING" >&2
     cat "$scratch"/fuzz-*.log "$log" 2>/dev/null | grep -E -A30 'property violated|ERROR: ' | head -60 >&2 || true
-    ls "$scratch"/crash-* "$scratch"/leak-* "$scratch"/timeout-* 2>/dev/null >&2 || true
+    ls "$scratch"/crash-* "$scratch"/leak-* "$scratch"/timeout-* "$scratch"/oom-* 2>/dev/null >&2 || true
     status=1
     continue
   fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Valgrind memcheck of the program on the typical pass, and once of every
 # test executable.  Builds its own unsanitized build in build-memcheck
-# (valgrind and the address sanitizer do not mix).  Fails on any error that
+# (valgrind and the address sanitizer do not mix), linked with the shared
+# run-time that valgrind watches.  Fails on any error that
 # memcheck reports, and on any leak that is definitely or indirectly lost.
 #
 #   scripts/memcheck.sh           the typical pass and the whole test suite
@@ -15,7 +16,8 @@ if ! command -v valgrind >/dev/null 2>&1; then
 fi
 
 build="${MEMCHECK_BUILD:-build-memcheck}"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIWELAK_BENCHMARKS=OFF -DNIWELAK_TOOL=OFF >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNIWELAK_BENCHMARKS=OFF -DNIWELAK_TOOL=OFF \
+  -DNIWELAK_STATIC=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 memcheck=(valgrind --tool=memcheck --error-exitcode=99 --leak-check=full

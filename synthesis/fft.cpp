@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "textio/checked_math.h"
+#include "synthesis/rounded_trig.h"
 
 namespace niwelak {
 namespace {
@@ -41,8 +41,10 @@ void FFT(Complex* CX, Integer N, Integer INV) {
       // The sine takes the exact product, the cosine the product rounded to
       // a Real: both roundings are part of the stored realizations.
       const Extended theta = static_cast<Extended>(J - 1) * ARG;
-      const Real Wre = static_cast<Real>(checkedCos(static_cast<Real>(theta)));
-      const Real Wim = static_cast<Real>(SIGN * checkedSin(theta));
+      const Real Wre = roundedCos(static_cast<Real>(theta));
+      // The direction's sign changes no rounding: -x rounds to minus the
+      // rounding of x.
+      const Real Wim = SIGN > 0 ? roundedSin(theta) : -roundedSin(theta);
       for (Integer I = J; I <= N; I += LE) {
         const Integer IP = I + LE1;
         const Extended Tre = static_cast<Extended>(cx(I).re) - cx(IP).re;

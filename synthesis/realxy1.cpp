@@ -2,7 +2,7 @@
 
 #include "synthesis/fft.h"
 #include "synthesis/phase_generator.h"
-#include "textio/checked_math.h"
+#include "synthesis/rounded_trig.h"
 
 namespace niwelak {
 namespace {
@@ -21,10 +21,10 @@ void fillAndTransform(Complex* CWORK, Integer NX, Integer ND, AmplitudeRule amp)
   for (Integer K = 2; K <= ND; ++K) {
     const Real PHI = PHNEXT();
     AMP = amp(K);
-    const Extended sinPhi = checkedSin(PHI);
-    const Real re = static_cast<Real>(AMP * checkedCos(PHI));
-    cwork(K) = {re, static_cast<Real>(AMP * sinPhi)};
-    cwork(NX + 2 - K) = {re, static_cast<Real>(-(AMP * sinPhi))};
+    const Real re = roundedScaledCos(AMP, PHI);
+    const Real im = roundedScaledSin(AMP, PHI);
+    cwork(K) = {re, im};
+    cwork(NX + 2 - K) = {re, -im};
   }
   cwork(ND) = {AMP, 0.0f};
   {

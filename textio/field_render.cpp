@@ -1,10 +1,11 @@
 #include "textio/field_render.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#include "textio/real_digits.h"
 
 namespace niwelak {
 namespace {
@@ -28,109 +29,111 @@ bool renderNonFinite(Real value, int w, char* field) {
   return true;
 }
 
-// The exact decimal value of a Real is an integer of at most 112 digits
-// (the smallest subnormal is 2^-149 = 5^149 x 10^-149), kept in base 10^9.
-class ExactInteger {
- public:
-  explicit ExactInteger(std::uint32_t value) {
-    limbs_[0] = value % BASE;
-    limbs_[1] = value / BASE;
-    used_ = limbs_[1] != 0 ? 2 : 1;
+// 10^0 .. 10^18.
+constexpr std::array<std::uint64_t, 19> POWERS_OF_TEN = [] {
+  std::array<std::uint64_t, 19> table{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& entry : table) {
+    entry = power;
+    power *= 10;
   }
+  return table;
+}();
 
-  void multiply(std::uint32_t factor) {
-    std::uint64_t carry = 0;
-    for (int i = 0; i < used_; ++i) {
-      const std::uint64_t product = static_cast<std::uint64_t>(limbs_[i]) * factor + carry;
-      limbs_[i] = static_cast<std::uint32_t>(product % BASE);
-      carry = product / BASE;
-    }
-    while (carry != 0) {
-      limbs_[used_++] = static_cast<std::uint32_t>(carry % BASE);
-      carry /= BASE;
-    }
-  }
-
-  void multiplyByPowerOf2(int n) {
-    for (; n >= 30; n -= 30) multiply(1u << 30);
-    if (n > 0) multiply(1u << n);
-  }
-
-  void multiplyByPowerOf5(int n) {
-    constexpr std::uint32_t FIVE_TO_13 = 1220703125u;
-    for (; n >= 13; n -= 13) multiply(FIVE_TO_13);
-    std::uint32_t rest = 1;
-    for (; n > 0; --n) rest *= 5;
-    if (rest > 1) multiply(rest);
-  }
-
-  // Writes the decimal digits, most significant first, without leading
-  // zeros; returns their number.
-  int toDigits(unsigned char* out) const {
-    int n = 0;
-    unsigned char top[9];
-    int topCount = 0;
-    for (std::uint32_t v = limbs_[used_ - 1]; v != 0; v /= 10) top[topCount++] = static_cast<unsigned char>(v % 10);
-    while (topCount > 0) out[n++] = top[--topCount];
-    for (int i = used_ - 2; i >= 0; --i) {
-      std::uint32_t v = limbs_[i];
-      for (int j = 8; j >= 0; --j) {
-        out[n + j] = static_cast<unsigned char>(v % 10);
-        v /= 10;
-      }
-      n += 9;
-    }
-    return n;
-  }
-
-  static constexpr int MAX_DIGITS = 14 * 9;
-
- private:
-  static constexpr std::uint32_t BASE = 1000000000u;
-  std::array<std::uint32_t, 14> limbs_{};
-  int used_ = 1;
-};
+// A digit string given digit by digit, as one integer.
+DecimalDigits decimalOf(const SignificantDigits& x) {
+  DecimalDigits d;
+  d.exponent = x.exponent;
+  d.negative = x.negative;
+  if (x.isZero()) return d;
+  for (const unsigned char digit : x.digits) d.n = d.n * 10 + digit;
+  return d;
+}
 
 // Digits after rounding to the precision of a field.  Positions beyond
 // SHOWN_DIGITS, and every position of a value rounded to zero, read 0.
 struct RoundedDigits {
-  std::array<unsigned char, SHOWN_DIGITS> digits{};
+  std::array<char, SHOWN_DIGITS> text{};  // the digits as characters
   int exponent = 0;
   bool zero = true;
 
-  int at(int index) const {
-    if (zero || index < 0 || index >= SHOWN_DIGITS) return 0;
-    return digits[static_cast<std::size_t>(index)];
+  char at(int index) const {
+    if (zero || index < 0 || index >= SHOWN_DIGITS) return '0';
+    return text[static_cast<std::size_t>(index)];
   }
 };
 
+// "00" to "99", for writing two digits at a time.
+constexpr std::array<char, 200> DIGIT_PAIRS = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Writes the `count` lowest decimal digits of v to out[0 .. count).
+void writeDigits(char* out, std::uint64_t v, int count) {
+  char* p = out + count;
+  for (; count >= 2; count -= 2) {
+    p -= 2;
+    std::memcpy(p, DIGIT_PAIRS.data() + 2 * (v % 100), 2);
+    v /= 100;
+  }
+  if (count == 1) *--p = static_cast<char>('0' + v % 10);
+}
+
+// The first `keep` of the 18 digits of n (0 <= keep <= 9), the digits
+// after them, and half a unit of the last digit kept.
+struct KeptDigits {
+  std::uint64_t kept;
+  std::uint64_t rest;
+  std::uint64_t half;
+};
+
+template <int KEEP>
+KeptDigits keepDigitsOf(std::uint64_t n) {
+  constexpr std::uint64_t unit = POWERS_OF_TEN[static_cast<std::size_t>(SignificantDigits::COUNT - KEEP)];
+  return {n / unit, n % unit, unit / 2};
+}
+
+KeptDigits keepDigits(std::uint64_t n, int keep) {
+  // A constant divisor for every case, so that none takes a division.
+  switch (keep) {
+    case 0: return keepDigitsOf<0>(n);
+    case 1: return keepDigitsOf<1>(n);
+    case 2: return keepDigitsOf<2>(n);
+    case 3: return keepDigitsOf<3>(n);
+    case 4: return keepDigitsOf<4>(n);
+    case 5: return keepDigitsOf<5>(n);
+    case 6: return keepDigitsOf<6>(n);
+    case 7: return keepDigitsOf<7>(n);
+    case 8: return keepDigitsOf<8>(n);
+    default: return keepDigitsOf<9>(n);
+  }
+}
+
 // Rounds to k significant digits (k >= 0).  An exact tie, digit k+1 being 5
-// with nothing after it up to d18, rounds toward zero.
-RoundedDigits roundTo(const SignificantDigits& x, int k) {
+// with nothing after it up to d18, rounds toward zero: only a remainder
+// above the half rounds up.
+RoundedDigits roundTo(const DecimalDigits& x, int k) {
   RoundedDigits r;
   r.exponent = x.exponent;
-  if (x.isZero()) return r;
+  if (x.n == 0) return r;
   const int keep = std::min(k, SHOWN_DIGITS);
-  std::copy_n(x.digits.begin(), keep, r.digits.begin());
-  const int next = x.digits[static_cast<std::size_t>(keep)];
-  const bool restNonzero =
-      std::any_of(x.digits.begin() + keep + 1, x.digits.end(), [](unsigned char c) { return c != 0; });
-  const bool up = next > 5 || (next == 5 && restNonzero);
-  if (!up) {
-    r.zero = keep == 0;
+  const KeptDigits split = keepDigits(x.n, keep);
+  std::uint64_t kept = split.kept;
+  const bool up = split.rest > split.half;
+  r.zero = !up && keep == 0;
+  r.text.fill('0');
+  if (up && ++kept == POWERS_OF_TEN[static_cast<std::size_t>(keep)]) {
+    // Carry out of d1: 0.999.. becomes 0.1 x 10^(e+1).
+    r.text[0] = '1';
+    ++r.exponent;
     return r;
   }
-  r.zero = false;
-  int i = keep - 1;
-  for (; i >= 0 && r.digits[static_cast<std::size_t>(i)] == 9; --i) r.digits[static_cast<std::size_t>(i)] = 0;
-  if (i >= 0) {
-    ++r.digits[static_cast<std::size_t>(i)];
-  } else {
-    // Carry out of d1: 0.999.. becomes 0.1 x 10^(e+1).
-    r.digits.fill(0);
-    r.digits[0] = 1;
-    ++r.exponent;
-  }
+  writeDigits(r.text.data(), kept, keep);
   return r;
 }
 
@@ -151,137 +154,66 @@ bool finishLeft(char* field, int w, int used, bool zeroBeforePoint, bool negativ
   return true;
 }
 
-}  // namespace
-
-namespace {
-
-// Exact products of a significand and a power of ten (GCC and Clang).
-__extension__ typedef unsigned __int128 Wide;
-
-constexpr std::uint64_t TEN_TO_17 = 100000000000000000ull;
-constexpr std::uint64_t TEN_TO_18 = 1000000000000000000ull;
-
-Wide powerOfTen(int n) {
-  Wide p = 1;
-  for (int i = 0; i < n; ++i) p *= 10;
-  return p;
-}
-
-// w / 2^shift rounded half to even (0 <= shift < 128).
-Wide roundedShift(Wide w, int shift) {
-  if (shift == 0) return w;
-  const Wide whole = w >> shift;
-  const Wide rest = w - (whole << shift);
-  const Wide half = static_cast<Wide>(1) << (shift - 1);
-  return rest > half || (rest == half && (whole & 1) != 0) ? whole + 1 : whole;
-}
-
-// w / d rounded half to even.
-Wide roundedQuotient(Wide w, Wide d) {
-  const Wide whole = w / d;
-  const Wide rest = w - whole * d;
-  return rest > d - rest || (rest == d - rest && (whole & 1) != 0) ? whole + 1 : whole;
-}
-
-void putDigits(std::uint64_t leading, SignificantDigits& x) {
-  for (int i = SignificantDigits::COUNT - 1; i >= 0; --i) {
-    x.digits[static_cast<std::size_t>(i)] = static_cast<unsigned char>(leading % 10);
-    leading /= 10;
+// The Ew.d layout of a digit string.  The mantissa shows the rounded
+// digits, at most SHOWN_DIGITS of them, then zeros.
+void layOutExponent(const DecimalDigits& x, int w, int d, char* field) {
+  if (w <= 0) return;
+  const int keep = std::min(d, SHOWN_DIGITS);
+  std::uint64_t kept = 0;
+  int e = 0;
+  bool zero = true;
+  if (x.n != 0) {
+    const KeptDigits split = keepDigits(x.n, keep);
+    kept = split.kept;
+    e = x.exponent;
+    const bool up = split.rest > split.half;
+    zero = !up && keep == 0;
+    if (up && ++kept == POWERS_OF_TEN[static_cast<std::size_t>(keep)]) {
+      // Carry out of d1: 0.999.. becomes 0.1 x 10^(e+1).
+      kept = keep > 0 ? POWERS_OF_TEN[static_cast<std::size_t>(keep - 1)] : 0;
+      ++e;
+    }
   }
-}
-
-// The 18 digits of m 2^q, |value| >= 1e-14, from 128-bit integers: m 2^q
-// 10^s with s = 18 - exponent holds the 18 digits before its point, and
-// the bits below the point decide the rounding exactly.  False when the
-// value is too small for 128 bits to hold m 10^s.
-bool fastDigits(std::uint32_t m, int q, SignificantDigits& x) {
-  if (q >= 0) {
-    const Wide whole = static_cast<Wide>(m) << q;  // m < 2^24, q <= 104
-    int count = 1;
-    for (Wide w = whole; w >= 10; w /= 10) ++count;
-    Wide leading = count <= SignificantDigits::COUNT
-                       ? whole * powerOfTen(SignificantDigits::COUNT - count)
-                       : roundedQuotient(whole, powerOfTen(count - SignificantDigits::COUNT));
-    x.exponent = count;
-    if (leading == TEN_TO_18) {
-      leading = TEN_TO_17;
-      ++x.exponent;
-    }
-    putDigits(static_cast<std::uint64_t>(leading), x);
-    return true;
+  const int magnitude = e < 0 ? -e : e;
+  const int used = 1 + d + 4;
+  if (magnitude > 999 || used > w) {
+    fill(field, w, '*');
+    return;
   }
-  const int shift = -q;
-  const int bits = std::bit_width(m);
-  // 10^(exponent - 1) <= m 2^q < 10^exponent; log10(2) from below, so
-  // the estimate is at most one low.
-  int exponent = static_cast<int>(std::floor((bits - 1 - shift) * 0.30102999566398119521)) + 1;
-  for (;;) {
-    const int s = SignificantDigits::COUNT - exponent;
-    if (s > 31 || shift >= 120) return false;
-    const Wide scaled = static_cast<Wide>(m) * powerOfTen(s);
-    if ((scaled >> shift) >= TEN_TO_18) {
-      ++exponent;
-      continue;
-    }
-    if ((scaled >> shift) < TEN_TO_17) {
-      --exponent;
-      continue;
-    }
-    Wide leading = roundedShift(scaled, shift);
-    if (leading == TEN_TO_18) {
-      leading = TEN_TO_17;
-      ++exponent;
-    }
-    x.exponent = exponent;
-    putDigits(static_cast<std::uint64_t>(leading), x);
-    return true;
+  fill(field, w - used, ' ');
+  char* body = field + (w - used);
+  body[0] = '.';
+  const int shown = zero ? 0 : keep;
+  writeDigits(body + 1, kept, shown);
+  std::memset(body + 1 + shown, '0', static_cast<std::size_t>(d - shown));
+  char* exponent = body + 1 + d;
+  if (magnitude < 100) {
+    exponent[0] = 'E';
+    exponent[1] = e < 0 ? '-' : '+';
+    exponent[2] = digitChar(magnitude / 10);
+    exponent[3] = digitChar(magnitude % 10);
+  } else {
+    exponent[0] = e < 0 ? '-' : '+';
+    exponent[1] = digitChar(magnitude / 100);
+    exponent[2] = digitChar(magnitude / 10 % 10);
+    exponent[3] = digitChar(magnitude % 10);
   }
+  const bool nonzeroShown = d > 0 && !zero;
+  if (!finishLeft(field, w, used, true, x.negative, x.negative && nonzeroShown)) fill(field, w, '*');
 }
 
 }  // namespace
 
 SignificantDigits significantDigits(Real value) {
+  const DecimalDigits d = decimalDigits(value);
   SignificantDigits x;
-  const auto bits = std::bit_cast<std::uint32_t>(value);
-  const std::uint32_t biased = (bits >> 23) & 0xFFu;
-  const std::uint32_t fraction = bits & 0x7FFFFFu;
-  if (biased == 0 && fraction == 0) return x;
-  x.negative = (bits >> 31) != 0;
-
-  // |value| = m x 2^q exactly; for q < 0 that is m x 5^-q x 10^q.
-  const std::uint32_t m = biased == 0 ? fraction : (fraction | 0x800000u);
-  const int q = biased == 0 ? -149 : static_cast<int>(biased) - 150;
-  if (fastDigits(m, q, x)) return x;
-
-  ExactInteger n(m);
-  int scale = 0;
-  if (q >= 0) {
-    n.multiplyByPowerOf2(q);
-  } else {
-    n.multiplyByPowerOf5(-q);
-    scale = q;
-  }
-  unsigned char all[ExactInteger::MAX_DIGITS];
-  const int count = n.toDigits(all);
-  x.exponent = count + scale;
-
-  const int kept = std::min(count, SignificantDigits::COUNT);
-  std::copy_n(all, kept, x.digits.begin());
-  if (count <= SignificantDigits::COUNT) return x;
-
-  const int next = all[SignificantDigits::COUNT];
-  const bool restNonzero = std::any_of(all + SignificantDigits::COUNT + 1, all + count,
-                                       [](unsigned char c) { return c != 0; });
-  const bool odd = (x.digits.back() & 1) != 0;
-  if (next < 5 || (next == 5 && !restNonzero && !odd)) return x;
-  int i = SignificantDigits::COUNT - 1;
-  for (; i >= 0 && x.digits[static_cast<std::size_t>(i)] == 9; --i) x.digits[static_cast<std::size_t>(i)] = 0;
-  if (i >= 0) {
-    ++x.digits[static_cast<std::size_t>(i)];
-  } else {
-    x.digits.fill(0);
-    x.digits[0] = 1;
-    ++x.exponent;
+  if (d.n == 0) return x;
+  x.exponent = d.exponent;
+  x.negative = d.negative;
+  std::uint64_t n = d.n;
+  for (int i = SignificantDigits::COUNT - 1; i >= 0; --i) {
+    x.digits[static_cast<std::size_t>(i)] = static_cast<unsigned char>(n % 10);
+    n /= 10;
   }
   return x;
 }
@@ -311,7 +243,7 @@ void renderIntegerField(Integer value, int w, char* field) {
 void renderFixedField(Real value, int w, int d, char* field) {
   if (w <= 0) return;
   if (renderNonFinite(value, w, field)) return;
-  const SignificantDigits x = significantDigits(value);
+  const DecimalDigits x = decimalDigits(value);
   const int k = x.exponent + d;
   if (k >= w) {
     fill(field, w, '*');
@@ -331,47 +263,21 @@ void renderFixedField(Real value, int w, int d, char* field) {
   }
   fill(field, w, ' ');
   char* body = field + (w - used);
-  for (int i = 0; i < integerDigits; ++i) body[i] = digitChar(r.at(i));
+  for (int i = 0; i < integerDigits; ++i) body[i] = r.at(i);
   body[integerDigits] = '.';
-  for (int j = 0; j < d; ++j) body[integerDigits + 1 + j] = digitChar(r.at(e + j));
+  for (int j = 0; j < d; ++j) body[integerDigits + 1 + j] = r.at(e + j);
 
   if (!finishLeft(field, w, used, integerDigits == 0, x.negative, x.negative && !r.zero)) fill(field, w, '*');
 }
 
 void renderExponentDigits(const SignificantDigits& x, int w, int d, char* field) {
-  if (w <= 0) return;
-  const RoundedDigits r = roundTo(x, d);
-  const int e = x.isZero() ? 0 : r.exponent;
-  const int magnitude = e < 0 ? -e : e;
-  const int used = 1 + d + 4;
-  if (magnitude > 999 || used > w) {
-    fill(field, w, '*');
-    return;
-  }
-  fill(field, w, ' ');
-  char* body = field + (w - used);
-  body[0] = '.';
-  for (int j = 0; j < d; ++j) body[1 + j] = digitChar(r.at(j));
-  char* exponent = body + 1 + d;
-  if (magnitude < 100) {
-    exponent[0] = 'E';
-    exponent[1] = e < 0 ? '-' : '+';
-    exponent[2] = digitChar(magnitude / 10);
-    exponent[3] = digitChar(magnitude % 10);
-  } else {
-    exponent[0] = e < 0 ? '-' : '+';
-    exponent[1] = digitChar(magnitude / 100);
-    exponent[2] = digitChar(magnitude / 10 % 10);
-    exponent[3] = digitChar(magnitude % 10);
-  }
-  const bool nonzeroShown = d > 0 && !r.zero;
-  if (!finishLeft(field, w, used, true, x.negative, x.negative && nonzeroShown)) fill(field, w, '*');
+  layOutExponent(decimalOf(x), w, d, field);
 }
 
 void renderExponentField(Real value, int w, int d, char* field) {
   if (w <= 0) return;
   if (renderNonFinite(value, w, field)) return;
-  renderExponentDigits(significantDigits(value), w, d, field);
+  layOutExponent(decimalDigits(value), w, d, field);
 }
 
 std::string renderInteger(Integer value, int w) {

@@ -1,6 +1,5 @@
 #include "textio/file_name_lookup.h"
 
-#include <cctype>
 #include <cstring>
 #include <string_view>
 
@@ -12,10 +11,14 @@ std::string_view trimTrailingBlanks(std::string_view s) {
   return s;
 }
 
+// Folds the ASCII letters only, whatever the locale: no other byte may come
+// to stand for a letter of the name.
+char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+    if (asciiUpper(a[i]) != asciiUpper(b[i])) return false;
   }
   return true;
 }

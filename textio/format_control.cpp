@@ -11,32 +11,31 @@ constexpr int ERR_LITERAL_BEYOND_RECORD = 2501;
 constexpr int ERR_FIELD_BEYOND_RECORD = 2504;
 constexpr int ERR_I_WITH_REAL = 2525;
 constexpr int ERR_FE_WITH_INTEGER = 2527;
-constexpr int ERR_TEXT_ENDS_EARLY = 2529;
-constexpr int ERR_MISSING_SEPARATOR = 2536;
 constexpr int ERR_REVERSION_WITHOUT_DATA = 2548;
-
-using StepKind = FormatText::Kind;
 
 }  // namespace
 
 FormatControl::FormatControl(std::string_view format, int maxRecordLength, RecordSink& sink)
-    : own_(std::in_place, format), format_(&*own_), steps_(&own_->steps()), maxLength_(maxRecordLength), sink_(sink),
-      record_(static_cast<std::size_t>(maxRecordLength), ' ') {}
+    : own_(compileFormat(format)), sink_(sink) {
+  start(own_, maxRecordLength);
+}
 
-FormatControl::FormatControl(const FormatText& format, int maxRecordLength, RecordSink& sink)
-    : format_(&format), steps_(&format.steps()), maxLength_(maxRecordLength), sink_(sink),
-      record_(static_cast<std::size_t>(maxRecordLength), ' ') {}
-
-void FormatControl::restart() {
-  std::fill_n(record_.begin(), std::min<std::size_t>(record_.size(), static_cast<std::size_t>(h_ - 1)), ' ');
+void FormatControl::start(const FormatProgram& program, int maxRecordLength) {
+  program_ = &program;
+  if (maxLength_ != maxRecordLength || record_.size() != static_cast<std::size_t>(maxRecordLength)) {
+    maxLength_ = maxRecordLength;
+    record_.assign(static_cast<std::size_t>(maxRecordLength), ' ');
+  } else {
+    // An earlier statement may have stopped with characters in its record.
+    std::fill_n(record_.begin(), h_ - 1, ' ');
+  }
   p_ = 1;
   h_ = 1;
-  pos_ = 0;
-  firstItem_ = 0;
-  started_ = false;
-  separatorExpected_ = false;
+  pc_ = 0;
   afterDescriptor_ = false;
   stack_.clear();
+  // The whole text is the bottom entry.
+  stack_.push_back(Group{1, 0, 0, false, false});
   haveLastTopGroup_ = false;
   lastTopGroupCompleted_ = false;
   lastTopGroupHoldsData_ = false;
@@ -78,91 +77,80 @@ int FormatControl::writeText(std::string_view text) {
   return 0;
 }
 
-int FormatControl::handleDescriptor(const Step& descriptor, Kind kind, Integer integerValue, Real realValue) {
+int FormatControl::handleDescriptor(const FormatStep& descriptor, Kind kind, Integer integerValue, Real realValue) {
   if (descriptor.letter == 'I' && kind != Kind::Integer) return ERR_I_WITH_REAL;
   if (descriptor.letter != 'I' && kind != Kind::Real) return ERR_FE_WITH_INTEGER;
-  if (p_ - 1 + static_cast<long long>(descriptor.w) > maxLength_) return ERR_FIELD_BEYOND_RECORD;
+  const int w = descriptor.value;
+  if (p_ - 1 + static_cast<long long>(w) > maxLength_) return ERR_FIELD_BEYOND_RECORD;
   char* field = record_.data() + (p_ - 1);
   switch (descriptor.letter) {
     case 'I':
-      renderIntegerField(integerValue, descriptor.w, field);
+      renderIntegerField(integerValue, w, field);
       break;
     case 'F':
-      renderFixedField(realValue, descriptor.w, descriptor.d, field);
+      renderFixedField(realValue, w, descriptor.length, field);
       break;
     default:
-      renderExponentField(realValue, descriptor.w, descriptor.d, field);
+      renderExponentField(realValue, w, descriptor.length, field);
       break;
   }
-  p_ += descriptor.w;
+  p_ += w;
   h_ = std::max(h_, p_);
   for (Group& g : stack_) g.holdsData = true;
   anyData_ = true;
   return 0;
 }
 
-// Enters a group whose first item is the next step.  A group directly
-// inside the outer parentheses is remembered for reversion.
+// Enters a group whose first step is the next one.  A group directly inside
+// the outer parentheses is remembered for reversion.
 void FormatControl::openGroup(int repeat) {
   if (stack_.size() == 1) {
     haveLastTopGroup_ = true;
     lastTopGroupCompleted_ = false;
     lastTopGroupHoldsData_ = false;
-    lastTopGroupFirst_ = pos_;
+    lastTopGroupFirst_ = pc_;
     lastTopGroupRepeat_ = repeat;
   }
-  stack_.push_back(Group{repeat, repeat - 1, pos_, false, false});
+  stack_.push_back(Group{repeat, repeat - 1, pc_, false, false});
 }
 
 // Runs format control until the waiting item has been rendered, or, with no
 // item waiting (end of statement), until the next data descriptor or the
 // final parenthesis.
 int FormatControl::advance(const Kind* waiting, Integer integerValue, Real realValue) {
-  const std::vector<Step>& steps = *steps_;
-  if (!started_) {
-    started_ = true;
-    if (steps[0].error != 0) return steps[0].error;
-    pos_ = 1;
-    firstItem_ = pos_;
-    stack_.push_back(Group{1, 0, pos_, false, false});
-  }
-
+  using Step = FormatStep::Kind;
+  const std::vector<FormatStep>& steps = program_->steps;
   for (;;) {
-    const Step& step = steps[pos_];
-    if (step.kind == StepKind::End) return ERR_TEXT_ENDS_EARLY;
+    const FormatStep& step = steps[pc_];
 
-    if (separatorExpected_) {
-      if (step.kind != StepKind::Comma && step.kind != StepKind::Slash && step.kind != StepKind::Close) {
-        return ERR_MISSING_SEPARATOR;
-      }
-      separatorExpected_ = false;
-      if (afterDescriptor_) {
-        afterDescriptor_ = false;
-        Group& top = stack_.back();
-        if (top.pseudo) {
-          if (top.remaining > 0) {
-            // A repeated field is met again: at the end of a statement that
-            // is a data descriptor, which ends the statement.
-            if (waiting == nullptr) return 0;
-            --top.remaining;
-            pos_ = top.first;
-            continue;
-          }
-          stack_.pop_back();
+    if (afterDescriptor_ && (step.kind == Step::Comma || step.kind == Step::Slash || step.kind == Step::Close)) {
+      afterDescriptor_ = false;
+      Group& top = stack_.back();
+      if (top.pseudo) {
+        if (top.remaining > 0) {
+          // A repeated field is met again: at the end of a statement that
+          // is a data descriptor, which ends the statement.
+          if (waiting == nullptr) return 0;
+          --top.remaining;
+          pc_ = top.first;
+          continue;
         }
+        stack_.pop_back();
       }
     }
 
     switch (step.kind) {
-      case StepKind::Comma:
-        ++pos_;
+      case Step::Error:
+        return step.value;
+      case Step::Comma:
+        ++pc_;
         continue;
-      case StepKind::Slash:
-        ++pos_;
+      case Step::Slash:
+        ++pc_;
         if (const int error = emitRecord(); error != 0) return error;
         continue;
-      case StepKind::Close: {
-        ++pos_;
+      case Step::Close: {
+        ++pc_;
         if (stack_.size() == 1) {
           if (waiting == nullptr) return 0;
           if (!anyData_) return ERR_REVERSION_WITHOUT_DATA;
@@ -170,16 +158,16 @@ int FormatControl::advance(const Kind* waiting, Integer integerValue, Real realV
           if (haveLastTopGroup_ && lastTopGroupCompleted_ && lastTopGroupHoldsData_) {
             stack_.push_back(Group{lastTopGroupRepeat_, lastTopGroupRepeat_ - 1, lastTopGroupFirst_, false, false});
             lastTopGroupCompleted_ = false;
-            pos_ = lastTopGroupFirst_;
+            pc_ = lastTopGroupFirst_;
           } else {
-            pos_ = firstItem_;
+            pc_ = 0;
           }
           continue;
         }
         Group& group = stack_.back();
         if (group.remaining > 0) {
           --group.remaining;
-          pos_ = group.first;
+          pc_ = group.first;
           continue;
         }
         const bool holdsData = group.holdsData;
@@ -190,53 +178,41 @@ int FormatControl::advance(const Kind* waiting, Integer integerValue, Real realV
         }
         continue;
       }
-      case StepKind::Literal:
-        ++pos_;
-        if (const int error = writeText(format_->literal(step)); error != 0) return error;
-        separatorExpected_ = true;
-        continue;
-      case StepKind::Open:
-        ++pos_;
-        openGroup(step.count);
-        continue;
-      case StepKind::Skip:
-        ++pos_;
-        // A skip never carries the position past the end of the record: a
-        // later character there is reported by the write that needs it.
-        p_ = static_cast<int>(std::min<long long>(static_cast<long long>(p_) + step.count, maxLength_ + 1LL));
-        h_ = std::max(h_, p_);
-        separatorExpected_ = true;
-        continue;
-      case StepKind::RepeatCount: {
-        if (waiting == nullptr) return 0;
-        // A repeated field is a one-item group: its later repetitions take
-        // the descriptor again.
-        ++pos_;
-        stack_.push_back(Group{step.count, step.count - 1, pos_, true, false});
-        const Step& descriptor = steps[pos_];
-        ++pos_;
-        if (descriptor.error != 0) return descriptor.error;
-        if (const int error = handleDescriptor(descriptor, *waiting, integerValue, realValue); error != 0) {
+      case Step::Text:
+        if (const int error = writeText(std::string_view(program_->characters)
+                                            .substr(static_cast<std::size_t>(step.value),
+                                                    static_cast<std::size_t>(step.length)));
+            error != 0) {
           return error;
         }
-        separatorExpected_ = true;
-        afterDescriptor_ = true;
-        return 0;
-      }
-      case StepKind::Descriptor:
+        ++pc_;
+        continue;
+      case Step::Skip:
+        // A skip never carries the position past the end of the record: a
+        // later character there is reported by the write that needs it.
+        p_ = static_cast<int>(std::min<long long>(static_cast<long long>(p_) + step.value, maxLength_ + 1LL));
+        h_ = std::max(h_, p_);
+        ++pc_;
+        continue;
+      case Step::Open:
+        ++pc_;
+        openGroup(step.value);
+        continue;
+      case Step::Repeat:
         if (waiting == nullptr) return 0;
-        ++pos_;
+        // A repeated field is a one-item group: its later repetitions take
+        // its descriptor again.
+        ++pc_;
+        stack_.push_back(Group{step.value, step.value - 1, pc_, true, false});
+        continue;
+      case Step::Descriptor:
+        if (waiting == nullptr) return 0;
         if (step.error != 0) return step.error;
         if (const int error = handleDescriptor(step, *waiting, integerValue, realValue); error != 0) return error;
-        separatorExpected_ = true;
+        ++pc_;
         afterDescriptor_ = true;
         return 0;
-      case StepKind::Start:
-      case StepKind::Fault:
-      case StepKind::End:
-        break;
     }
-    return step.error;
   }
 }
 

@@ -3,12 +3,11 @@
 // counted texts, skips, record ends, I/F/E fields, repeated fields, nested
 // and repeated groups and reversion.  Pure: records go to a sink, errors come
 // back as numbers (0 for success), nothing stops here.
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "textio/format_text.h"
+#include "textio/format_program.h"
 #include "textio/numbers.h"
 
 namespace niwelak {
@@ -23,10 +22,12 @@ class RecordSink {
 
 class FormatControl {
  public:
-  // Over a text read for this statement alone.
+  // A statement over `format`, read for this statement alone.
   FormatControl(std::string_view format, int maxRecordLength, RecordSink& sink);
-  // Over a text read once for many statements; `format` must outlive this.
-  FormatControl(const FormatText& format, int maxRecordLength, RecordSink& sink);
+  // Begins a new statement over a text read before, as a newly made
+  // FormatControl would; the program must outlive the statement.  The
+  // record buffer and the group stack are kept for reuse.
+  void start(const FormatProgram& program, int maxRecordLength);
 
   int putInteger(Integer value);
   int putReal(Real value);
@@ -34,43 +35,34 @@ class FormatControl {
   // the final parenthesis, then emits the current record, even if empty.
   int end();
 
-  // Begins another statement over the same format text, as a new object
-  // would, keeping the record's storage.
-  void restart();
-
  private:
   enum class Kind { Integer, Real };
   struct Group {
     int repeat;
     int remaining;
-    std::size_t first;  // step of the group's first item (for a pseudo-group: its descriptor)
+    std::size_t first;  // the group's first step (for a pseudo-group: its descriptor)
     bool pseudo;
     bool holdsData;
   };
-  using Step = FormatText::Step;
 
   int advance(const Kind* waiting, Integer integerValue, Real realValue);
-  int handleDescriptor(const Step& descriptor, Kind kind, Integer integerValue, Real realValue);
+  int handleDescriptor(const FormatStep& descriptor, Kind kind, Integer integerValue, Real realValue);
   void openGroup(int repeat);
   int emitRecord();
   int writeText(std::string_view text);
 
-  std::optional<FormatText> own_;
-  const FormatText* format_;
-  const std::vector<Step>* steps_;
-  int maxLength_;
+  FormatProgram own_;  // the text of a statement made from a text
+  const FormatProgram* program_ = nullptr;
+  int maxLength_ = -1;
   RecordSink& sink_;
 
   std::string record_;
   int p_ = 1;  // current position, one-based
   int h_ = 1;  // high-water mark
 
-  // Step to take next; between items it rests just after the descriptor
-  // that took the last item.
-  std::size_t pos_ = 0;
-  std::size_t firstItem_ = 0;  // just after the text's opening parenthesis
-  bool started_ = false;
-  bool separatorExpected_ = false;
+  // The next step; between items it rests just after the descriptor that
+  // took the last item.
+  std::size_t pc_ = 0;
   bool afterDescriptor_ = false;  // the separator to come follows a data descriptor
   std::vector<Group> stack_;
   // The group written last directly inside the outer parentheses, for reversion.

@@ -2,7 +2,6 @@
 // One formatted write statement: FormatWriter::begin, one put per item,
 // FormatWriter::end.  Any error of the format text, of an item's type or of
 // the output ends the program with the statement report.
-#include <optional>
 #include <string_view>
 
 #include "textio/format_control.h"
@@ -18,16 +17,12 @@ class FormatWriter {
   void end();
 
  private:
-  class UnitSink : public RecordSink {
-   public:
-    Integer unit = 6;
-    int emit(std::string_view record) override;
-  };
   void check(int error) const;
 
   Integer statement_ = 0;
-  UnitSink sink_;
-  std::optional<FormatControl> control_;
+  // Statements never overlap, so they all run on one format control whose
+  // record buffer is made once, not at every statement.
+  FormatControl* control_ = nullptr;
 };
 
 }  // namespace niwelak

@@ -35,19 +35,20 @@ volatile std::sig_atomic_t consoleLineOpen = 0;
 int maxRecord = 1024;
 std::unique_ptr<DescriptorLineSource> keyboardSource;
 
-// Writes all of `bytes`; false when the system refuses or writes short.
-bool writeAll(int fd, const char* bytes, std::size_t count) {
-  while (count > 0) {
-    const ssize_t n = ::write(fd, bytes, count);
+// Writes `bytes` until all are out or the system refuses; returns how many
+// went out.
+std::size_t writeAll(int fd, const char* bytes, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::write(fd, bytes + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      break;
     }
-    if (n == 0) return false;
-    bytes += n;
-    count -= static_cast<std::size_t>(n);
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
   }
-  return true;
+  return done;
 }
 
 // The bytes that carriage control puts before characters 2 to L of a
@@ -67,15 +68,28 @@ std::string_view carriagePrefix(char first) {
   }
 }
 
+// A record goes out whole in one write, its carriage-control bytes or line
+// end included.  The buffer is kept from record to record.
+std::string outgoing;
+
+const std::string& assemble(std::string_view head, std::string_view body, std::string_view tail) {
+  outgoing.clear();
+  outgoing.append(head).append(body).append(tail);
+  return outgoing;
+}
+
 int emitConsoleRecord(std::string_view record) {
   UnitTable::connectConsole();
   if (record.empty()) {
-    return writeAll(STDOUT_FILENO, "\r\n", 2) ? 0 : ERR_CARRIAGE_CONTROL;
+    return writeAll(STDOUT_FILENO, "\r\n", 2) == 2 ? 0 : ERR_CARRIAGE_CONTROL;
   }
   const std::string_view prefix = carriagePrefix(record.front());
-  if (!prefix.empty() && !writeAll(STDOUT_FILENO, prefix.data(), prefix.size())) return ERR_CARRIAGE_CONTROL;
-  const std::string_view rest = record.substr(1);
-  if (!rest.empty() && !writeAll(STDOUT_FILENO, rest.data(), rest.size())) return ERR_RECORD;
+  const std::string& bytes = assemble(prefix, record.substr(1), {});
+  const std::size_t written = writeAll(STDOUT_FILENO, bytes.data(), bytes.size());
+  // Bytes short of the carriage control mean the control failed; past it,
+  // the record itself.
+  if (written < prefix.size()) return ERR_CARRIAGE_CONTROL;
+  if (written < bytes.size()) return ERR_RECORD;
   consoleLineOpen = 1;
   return 0;
 }
@@ -105,9 +119,8 @@ int UnitTable::emitRecord(Integer unit, std::string_view record) {
   if (unit < 0 || unit == CONSOLE) return emitConsoleRecord(record);
   for (const FileUnit& f : fileUnits) {
     if (f.unit != unit) continue;
-    std::string bytes(record);
-    bytes += "\r\n";
-    return writeAll(f.fd, bytes.data(), bytes.size()) ? 0 : ERR_RECORD;
+    const std::string& bytes = assemble({}, record, "\r\n");
+    return writeAll(f.fd, bytes.data(), bytes.size()) == bytes.size() ? 0 : ERR_RECORD;
   }
   return ERR_RECORD;
 }

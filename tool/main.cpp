@@ -9,10 +9,12 @@
 
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
+#include "tool/commands/invocation.h"
 #include "tool/commands/tool_messages.h"
 
 int main(int argc, char** argv) {
   using namespace niwelak::tool;
+  recordInvocation(argc, argv);
   CLI::App app{
       "Companion of NIWELAK: reads, checks, exports and plots its results file NIWZBIOR.WYN, and generates roads",
       "niwelak-tool"};

@@ -5,6 +5,7 @@
 // happens, the program must end with its report and exit code, promptly.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,7 @@ TEST(FailingResultsFile, PathThatCannotBeCreatedIs3012) {
       {"in a directory that does not exist", "no/such/dir/NIWZBIOR.WYN"},
       {"in a file system that takes no files", "/proc/niwelak-results"},
       {"an empty path", ""},
+      {"a name longer than the file system takes", std::string(300, 'N') + ".WYN"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -106,15 +108,18 @@ TEST(FailingResultsFile, PathThatCannotBeCreatedIs3012) {
 }
 
 TEST(FailingResultsFile, ReadOnlyDirectoryIs3012) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   char pattern[] = "/tmp/niwelak-ro-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   chmod(pattern, 0500);
   Options o = withoutMessages();
   o.env["NIWZBIOR.WYN"] = std::string(pattern) + "/NIWZBIOR.WYN";
+  o.withoutPermissionOverride = true;
   const ProgramRun run = runProgram(answers({"0"}), o);
   chmod(pattern, 0700);
-  rmdir(pattern);
+  const bool created = std::filesystem::exists(std::string(pattern) + "/NIWZBIOR.WYN");
+  std::filesystem::remove_all(pattern);
+  if (run.exitCode == CANNOT_DROP_OVERRIDE) GTEST_SKIP() << "the superuser's power over permissions cannot be dropped here";
+  EXPECT_FALSE(created);
   EXPECT_EQ(run.exitCode, 255);
   EXPECT_EQ(run.err, reportAt(186, 3012));
 }

@@ -139,6 +139,19 @@ TEST(Frame, UnreadableMessageFileEndsWith252) {
   }
 }
 
+// A directory opens like a file and fails at its first read: a message
+// file that cannot be read, not one that is absent.
+TEST(Frame, MessageFileThatIsADirectoryEndsWith252) {
+  for (const char* path : {".", "/tmp"}) {
+    SCOPED_TRACE(path);
+    Options o;
+    o.env["NIWELAK_MSG"] = path;
+    const ProgramRun run = runProgram("", o);
+    EXPECT_EQ(run.exitCode, 252);
+    EXPECT_EQ(run.err, "\r\nError at line 245 in NIWELAKA  Error number -1\r\nError in reading error messages file\r\n");
+  }
+}
+
 TEST(Frame, ShippedMessageFileHasTheTextOfEveryReport) {
   Options o;
   o.env["NIWELAK_MSG"] = NIWELAK_MESSAGE_FILE;

@@ -311,6 +311,48 @@ TEST(ResultsFile, EveryPassAppendsItsOwnBlock) {
   }
 }
 
+// Every code of both catalogues puts into its block the coefficients that
+// the catalogue tables print for it, typed here from those tables.
+TEST(ResultsFile, EveryRoadClassCodeWritesItsCatalogueCoefficients) {
+  struct RoadClass {
+    int code;
+    float we;
+    float gwm0;
+  };
+  const RoadClass classes[] = {
+      {1, 2.29f, 6.0E-7f},   {2, 1.97f, 4.5E-6f},   {3, 1.97f, 8.7E-6f},    {4, 1.72f, 5.63E-5f},
+      {5, 2.20f, 1.3E-6f},   {6, 2.18f, 6.0E-6f},   {7, 2.18f, 2.23E-5f},   {8, 2.26f, 8.9E-6f},
+      {9, 2.26f, 2.08E-5f},  {10, 2.15f, 4.29E-5f}, {11, 2.15f, 1.58E-4f},  {12, 1.75f, 1.37E-5f},
+      {13, 1.75f, 2.28E-5f}, {14, 1.81f, 3.64E-5f}, {15, 1.81f, 3.23E-4f},  {16, 2.25f, 3.18E-5f},
+      {17, 2.25f, 1.55E-4f}, {18, 2.14f, 6.02E-4f}, {19, 2.14f, 1.63E-2f},  {31, 2.0f, 1.0E-6f},
+      {32, 2.0f, 4.0E-6f},   {33, 2.0f, 1.6E-5f},   {34, 2.0f, 6.4E-5f},    {35, 2.0f, 2.56E-4f},
+      {36, 2.0f, 1.024E-3f},
+  };
+  // One run, one pass per code: no filter, default grid, WKO kept.
+  Answers a;
+  std::vector<Pass> passes;
+  for (const RoadClass& c : classes) {
+    a = a + Answers{"0", "0", "1", "0", "0", c.code <= 19 ? "1" : "2", std::to_string(c.code), "0", "0", "0", "0"};
+    Pass p = TYPICAL;
+    p.ifiltr = 0;
+    p.sla = 0.0f;
+    p.nrkod = c.code;
+    p.we = c.we;
+    p.gwm0 = c.gwm0;
+    passes.push_back(p);
+  }
+  a.back() = "1";
+  const ProgramRun run = runProgram(answers(a), withoutMessages());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<std::string> recs = fileRecords(run.results);
+  std::size_t at = 0;
+  for (const Pass& p : passes) {
+    SCOPED_TRACE("code " + std::to_string(p.nrkod));
+    at = readBlock(recs, at, p).end;
+  }
+  EXPECT_EQ(at, recs.size());
+}
+
 // Tolerance on a statistic recomputed from printed heights: the printed
 // field's own half unit plus the largest half unit of the heights.
 double printedSlack(const std::vector<std::string>& xFields, const std::string& statistic) {

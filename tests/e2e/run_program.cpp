@@ -1,6 +1,8 @@
 #include "e2e/run_program.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -98,6 +100,12 @@ ProgramRun runProgram(const std::string& input, const Options& options) {
     for (int fd = 3; fd < 256; ++fd) close(fd);
     signal(SIGPIPE, SIG_DFL);
     signal(SIGINT, SIG_DFL);
+    // The bounding set limits what the superuser's program gets at exec.
+    if (options.withoutPermissionOverride && geteuid() == 0 &&
+        (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
+         prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0)) {
+      _exit(CANNOT_DROP_OVERRIDE);
+    }
     execve(argv[0], argv.data(), envp.data());
     _exit(121);
   }

@@ -26,7 +26,14 @@ struct Options {
   bool closeStdout = false;                    // start with standard output closed
   int interruptAfterMs = -1;                   // send SIGINT after this many milliseconds
   bool keepStdinOpen = false;                  // do not close standard input after the answers
+  // Run by the superuser, the program loses the power to write where file
+  // permissions forbid it, so that they bind it as they bind a user.  When
+  // that power cannot be given up, the run ends at once with exit code
+  // CANNOT_DROP_OVERRIDE.
+  bool withoutPermissionOverride = false;
 };
+
+inline constexpr int CANNOT_DROP_OVERRIDE = 122;
 
 // Inside a test body "Run" names the test's own method; say e2e::Run there.
 using Run = ProgramRun;

@@ -227,5 +227,25 @@ TEST(SpectrumDisplay, UnderflowingCoherenceWarnsAndThePassGoesOn) {
   EXPECT_EQ(quiet.err, "");
 }
 
+// A warning goes to standard error between two console records and leaves
+// the console as it was: the line of the record before it stays open, and
+// the next record starts it anew with its own CR LF, as without a warning.
+TEST(SpectrumDisplay, WarningLeavesTheConsoleLineOpen) {
+  Answers warned = typicalPassAnswers();
+  warned[9] = "1";
+  warned.insert(warned.begin() + 10, {"20", "0"});
+  const std::string around =
+      "\r\n\r\n\r\nGenerowanie realizacji  IY=    1   (przed wywolaniem REALXY1)"
+      "\r\n\r\n" + std::string(24, ' ') + "IY=    1   (po wywolaniu REALXY1)"
+      "\r\n\r\n\r\nCzy wyswietlic na monitorze wartosci realizacji ?";
+  const ProgramRun withWarnings = runProgram(answers(warned), withoutMessages());
+  EXPECT_EQ(withWarnings.exitCode, 0);
+  EXPECT_NE(withWarnings.err.find("\r\nError in F@EX3     Error number 1008\r\n"), std::string::npos);
+  EXPECT_EQ(countOf(withWarnings.out, around), 1u);
+  const ProgramRun without = runProgram(answers(typicalPassAnswers()), withoutMessages());
+  EXPECT_EQ(without.err, "");
+  EXPECT_EQ(countOf(without.out, around), 1u);
+}
+
 }  // namespace
 }  // namespace niwelak::e2e

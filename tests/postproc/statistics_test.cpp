@@ -113,6 +113,46 @@ TEST(Most1, RunningSumsAreRoundedAfterEveryAddition) {
   EXPECT_EQ(STAT[MAX], 16777216.0f);
 }
 
+// Values whose squares need 48 bits and whose mean is far from zero, so that
+// every rounding of the routine shows: the running sums after each
+// addition, the mean and the mean square when stored, the difference before
+// its square root.  The expected figures were worked out in exact rational
+// arithmetic, rounding to 24 bits exactly where the routine stores (and to
+// 64 bits where an extended intermediate is formed, which changes none of
+// them here); each of these alternatives gives other figures: sums kept
+// unrounded, squares rounded before they are added, the mean square or the
+// mean used unrounded, the squared mean rounded, the difference unrounded,
+// a divisor of n - 1.
+TEST(Most1, EveryRoundingOfTheArithmeticShows) {
+  std::vector<Real> X(192);
+  for (Integer I = 1; I <= 192; ++I) X[I - 1] = static_cast<Real>(6000000 + (104959 * I) % 8000009) / 2048.0f;
+  const std::array<Real, 5> STAT = most1(X);
+  EXPECT_EQ(STAT[MEAN], 4701.43505859375f);
+  EXPECT_EQ(STAT[RMS], 4829.35205078125f);
+  EXPECT_EQ(STAT[STD], 1104.1513671875f);
+  EXPECT_EQ(STAT[MIN], 2958.35400390625f);
+  EXPECT_EQ(STAT[MAX], 6824.650390625f);
+}
+
+TEST(Most2, EveryRoundingOfTheArithmeticShows) {
+  // Layer 2 of A(64, 3, 3) as above; the other layers hold values that would
+  // change every figure.
+  constexpr Integer M = 64, N = 3, K = 3;
+  std::vector<Real> A(M * N * K, -1.0E6f);
+  for (Integer J = 1; J <= N; ++J) {
+    for (Integer I = 1; I <= M; ++I) {
+      A[(I - 1) + M * ((J - 1) + N * 1)] = static_cast<Real>(6000000 + (105003 * (I + 64 * J)) % 8000009) / 2048.0f;
+    }
+  }
+  std::array<Real, 5> STAT;
+  MOST2(A.data(), M, N, K, 2, STAT.data());
+  EXPECT_EQ(STAT[MEAN], 4811.01806640625f);
+  EXPECT_EQ(STAT[RMS], 4956.36572265625f);
+  EXPECT_EQ(STAT[STD], 1191.497802734375f);
+  EXPECT_EQ(STAT[MIN], 2951.982421875f);
+  EXPECT_EQ(STAT[MAX], 6826.283203125f);
+}
+
 // The realization grid ZXY(1024, 2, 3) with each trace of each layer
 // holding one constant.
 struct Grid {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -52,6 +53,30 @@ struct IntegerCase {
   const char* expected;
 };
 
+// A case's name says what it renders: the field and the value, with "minus"
+// for a sign and "p" for the point ("I5_of_minus7", "F15_7_of_0p1").
+std::string nameOfValue(const std::string& printed) {
+  std::string name;
+  for (const char c : printed) {
+    if (c == '-') {
+      name += "minus";
+    } else if (c == '.') {
+      name += 'p';
+    } else if (c == '+') {
+      name += "plus";
+    } else {
+      name += c;
+    }
+  }
+  return name;
+}
+
+std::string integerCaseName(const ::testing::TestParamInfo<IntegerCase>& info) {
+  return "I" + std::to_string(info.param.w) + "_of_" + nameOfValue(std::to_string(info.param.value));
+}
+
+void PrintTo(const IntegerCase& c, std::ostream* out) { *out << "I" << c.w << " of " << c.value; }
+
 class IntegerFieldTest : public ::testing::TestWithParam<IntegerCase> {};
 
 TEST_P(IntegerFieldTest, RendersExactly) {
@@ -71,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         IntegerCase{INT_MAX, 10, "2147483647"}, IntegerCase{INT_MAX, 9, "*********"},
         // One position.
         IntegerCase{0, 1, "0"}, IntegerCase{9, 1, "9"}, IntegerCase{10, 1, "*"}, IntegerCase{-1, 1, "*"},
-        IntegerCase{-1, 2, "-1"}));
+        IntegerCase{-1, 2, "-1"}),
+    integerCaseName);
 
 TEST(IntegerFieldWide, FillsTheWholeWidestField) {
   const int w = 65527;
@@ -90,6 +116,26 @@ struct RealCase {
 
 std::string render(const RealCase& c) {
   return c.kind == 'F' ? fixedField(c.value, c.w, c.d) : exponentField(c.value, c.w, c.d);
+}
+
+// The fewest significant digits that give the Real back.
+std::string shortest(Real value) {
+  if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
+  char text[32];
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
+    if (std::strtof(text, nullptr) == value) break;
+  }
+  return text;
+}
+
+std::string realCaseName(const ::testing::TestParamInfo<RealCase>& info) {
+  const RealCase& c = info.param;
+  return std::string(1, c.kind) + std::to_string(c.w) + "_" + std::to_string(c.d) + "_of_" + nameOfValue(shortest(c.value));
+}
+
+void PrintTo(const RealCase& c, std::ostream* out) {
+  *out << c.kind << c.w << "." << c.d << " of " << shortest(c.value);
 }
 
 class RealFieldTest : public ::testing::TestWithParam<RealCase> {};
@@ -124,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
         RealCase{'E', 1.0f, 15, 7, "  0.1000000E+01"}, RealCase{'E', 0.0f, 15, 7, "  0.0000000E+00"},
         RealCase{'E', -1.0f, 11, 4, "-0.1000E+01"}, RealCase{'E', -1.234E-5f, 11, 4, "-0.1234E-04"},
         RealCase{'E', 123.456f, 12, 5, " 0.12346E+03"}, RealCase{'E', 1.0f, 9, 4, ".1000E+01"},
-        RealCase{'E', -1.0f, 9, 4, "*********"}));
+        RealCase{'E', -1.0f, 9, 4, "*********"}),
+    realCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Rounding, RealFieldTest,
@@ -143,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
         RealCase{'F', 0.35f, 5, 1, "  0.3"}, RealCase{'F', 0.45f, 5, 1, "  0.4"}, RealCase{'F', 0.55f, 5, 1, "  0.6"},
         // Carry out of the first digit across the point.
         RealCase{'F', 0.999f, 5, 2, " 1.00"}, RealCase{'F', 9.9999f, 5, 2, "10.00"}, RealCase{'F', 9.9999f, 4, 2, "****"},
-        RealCase{'F', -9.9999f, 5, 2, "*****"}, RealCase{'E', -0.99999f, 12, 4, " -0.1000E+01"}));
+        RealCase{'F', -9.9999f, 5, 2, "*****"}, RealCase{'E', -0.99999f, 12, 4, " -0.1000E+01"}),
+    realCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     NineDigitLimit, RealFieldTest,
@@ -157,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
         RealCase{'F', FLT_MAX, 45, 2, "   340282347000000000000000000000000000000.00"},
         RealCase{'E', 0.1f, 25, 15, "    0.100000001000000E+00"},
         RealCase{'E', -FLT_MAX, 22, 15, "-0.340282347000000E+39"}, RealCase{'E', -FLT_MAX, 20, 15, "********************"},
-        RealCase{'E', 16777216.0f, 15, 10, ".1677721600E+08"}));
+        RealCase{'E', 16777216.0f, 15, 10, ".1677721600E+08"}),
+    realCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     RangeLimits, RealFieldTest,
@@ -168,7 +217,8 @@ INSTANTIATE_TEST_SUITE_P(
         RealCase{'E', std::numeric_limits<Real>::denorm_min(), 15, 7, "  0.1401298E-44"},
         RealCase{'E', -std::numeric_limits<Real>::denorm_min(), 16, 9, "-0.140129846E-44"},
         RealCase{'F', std::numeric_limits<Real>::denorm_min(), 8, 3, "   0.000"},
-        RealCase{'F', -std::numeric_limits<Real>::denorm_min(), 8, 3, "   0.000"}));
+        RealCase{'F', -std::numeric_limits<Real>::denorm_min(), 8, 3, "   0.000"}),
+    realCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     SignAndRoom, RealFieldTest,
@@ -181,7 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
         RealCase{'E', -0.0f, 10, 4, "0.0000E+00"}, RealCase{'E', -0.0f, 15, 7, "  0.0000000E+00"},
         // Negative E fields fill their whole width, so consecutive ones touch.
         RealCase{'E', -1.0f, 12, 5, "-0.10000E+01"}, RealCase{'E', -123.456f, 12, 5, "-0.12346E+03"},
-        RealCase{'E', -9.87654E-20f, 12, 5, "-0.98765E-19"}));
+        RealCase{'E', -9.87654E-20f, 12, 5, "-0.98765E-19"}),
+    realCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     NarrowAndNoDecimals, RealFieldTest,
@@ -190,7 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
         RealCase{'F', 0.0f, 2, 0, "0."}, RealCase{'F', 3.0f, 5, 0, "   3."}, RealCase{'F', -3.0f, 5, 0, "  -3."},
         RealCase{'F', 0.5f, 1, 1, "*"}, RealCase{'E', 1.0f, 1, 0, "*"}, RealCase{'E', 1.0f, 5, 0, ".E+01"},
         // The point and the d digits must fit: 0.05 in F3.3 would need ".050".
-        RealCase{'F', 0.05f, 3, 3, "***"}, RealCase{'F', 0.0f, 3, 3, "***"}, RealCase{'F', 0.0f, 4, 3, ".000"}));
+        RealCase{'F', 0.05f, 3, 3, "***"}, RealCase{'F', 0.0f, 3, 3, "***"}, RealCase{'F', 0.0f, 4, 3, ".000"}),
+    realCaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     NonFinite, RealFieldTest,
@@ -201,7 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
         RealCase{'F', -std::numeric_limits<Real>::quiet_NaN(), 1, 0, "?"},
         RealCase{'E', std::numeric_limits<Real>::infinity(), 15, 7, "+++++++++++++++"},
         RealCase{'E', -std::numeric_limits<Real>::infinity(), 1, 0, "-"},
-        RealCase{'E', std::numeric_limits<Real>::quiet_NaN(), 12, 5, "????????????"}));
+        RealCase{'E', std::numeric_limits<Real>::quiet_NaN(), 12, 5, "????????????"}),
+    realCaseName);
 
 TEST(FixedFieldWide, WritesTheWholeWidestField) {
   const int w = 65527;

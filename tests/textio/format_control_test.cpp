@@ -29,7 +29,9 @@ struct Outcome {
   int error = 0;
 };
 
-Outcome runOnce(FormatControl& control, CapturingSink& sink, const std::vector<Item>& items) {
+Outcome runStatement(std::string_view format, const std::vector<Item>& items, int maxLength = 1024) {
+  CapturingSink sink;
+  FormatControl control(format, maxLength, sink);
   Outcome outcome;
   for (const Item& item : items) {
     outcome.error = std::holds_alternative<Integer>(item) ? control.putInteger(std::get<Integer>(item))
@@ -42,28 +44,6 @@ Outcome runOnce(FormatControl& control, CapturingSink& sink, const std::vector<I
   outcome.error = control.end();
   outcome.records = sink.records;
   return outcome;
-}
-
-// Every statement of these tests runs three times: over its text read for
-// it alone, and twice over the text read once (FormatText), restarted in
-// between, as the writers of long files run it.  All three must agree; the
-// tests then hold the outcome to its expected records and error.
-Outcome runStatement(std::string_view format, const std::vector<Item>& items, int maxLength = 1024) {
-  CapturingSink sink;
-  FormatControl control(format, maxLength, sink);
-  const Outcome fresh = runOnce(control, sink, items);
-
-  const FormatText parsed(format);
-  CapturingSink again;
-  FormatControl reused(parsed, maxLength, again);
-  for (int pass = 0; pass < 2; ++pass) {
-    again.records.clear();
-    if (pass > 0) reused.restart();
-    const Outcome o = runOnce(reused, again, items);
-    EXPECT_EQ(o.error, fresh.error) << format << ", pass " << pass;
-    EXPECT_EQ(o.records, fresh.records) << format << ", pass " << pass;
-  }
-  return fresh;
 }
 
 std::string stars(int n) { return std::string(static_cast<std::size_t>(n), '*'); }
@@ -119,6 +99,16 @@ TEST(FormatControl, ReversionRestartsAtTheLastTopLevelGroup) {
   EXPECT_EQ(o.records[3], "");
   EXPECT_EQ(o.records[4], "      0.5000000      1.0000000      1.5000000      2.0000000      2.5000000");
   EXPECT_EQ(o.records[5], "      3.0000000      3.5000000");
+}
+
+TEST(FormatControl, ReversionIntoARepeatedGroupRestoresItsRepeatCount) {
+  // The group takes two items a record every time it is entered again, not
+  // the one repetition it had left when the text ran out.
+  std::vector<Item> values;
+  for (Integer i = 1; i <= 5; ++i) values.emplace_back(i);
+  const Outcome o = runStatement("(' A'/2(I3))", values);
+  ASSERT_EQ(o.error, 0);
+  EXPECT_EQ(o.records, (std::vector<std::string>{" A", "  1  2", "  3  4", "  5"}));
 }
 
 TEST(FormatControl, ReversionWithoutGroupRestartsAtFirstItem) {
@@ -218,21 +208,6 @@ TEST(FormatControl, RecordsBeforeAnErrorAreEmittedButNotTheFailingOne) {
   const Outcome o = runStatement("('first'/'second' 'x')", {});
   EXPECT_EQ(o.error, 2536);
   EXPECT_EQ(o.records, (std::vector<std::string>{"first"}));
-}
-
-// A statement that fails half way leaves nothing behind for the next one
-// over the same text: its record starts blank at position 1.
-TEST(FormatControl, RestartAfterAFailureStartsAfresh) {
-  const FormatText parsed(R"fmt((1X,2E15.7,I4))fmt");
-  CapturingSink sink;
-  FormatControl control(parsed, 1024, sink);
-  EXPECT_EQ(control.putReal(0.5f), 0);
-  EXPECT_EQ(control.putReal(-1.25f), 0);
-  EXPECT_EQ(control.putReal(2.0f), 2525);  // a real for the I field
-  control.restart();
-  EXPECT_EQ(control.putReal(-0.001f), 0);
-  EXPECT_EQ(control.end(), 0);
-  EXPECT_EQ(sink.records, (std::vector<std::string>{"  -0.1000000E-02"}));
 }
 
 TEST(FormatControl, OutputFailureIsReturned) {

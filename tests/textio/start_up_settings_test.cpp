@@ -70,5 +70,27 @@ TEST(FileNameLookup, ExactNameWinsThenFirstLooseMatch) {
   }
 }
 
+// Only the ASCII letters fold: a byte that some locale or a careless mask
+// would take for an I, or punctuation one bit away from the dot, matches
+// nothing.
+TEST(FileNameLookup, OnlyAsciiLettersFoldCase) {
+  const LookupCase cases[] = {
+      {{"nIwZbIoR.wYn=/tmp/a"}, "/tmp/a"},
+      {{"N\xCDWZBIOR.WYN=/tmp/b"}, "NIWZBIOR.WYN"},      // Latin-1 capital I with acute
+      {{"N\xFDWZBIOR.WYN=/tmp/c"}, "NIWZBIOR.WYN"},      // Latin-5 dotless i
+      {{"N\xC9WZBIOR.WYN=/tmp/d"}, "NIWZBIOR.WYN"},      // 0xC9 & 0x5F is 'I'
+      {{"N\xC4\xB1WZBIOR.WYN=/tmp/e"}, "NIWZBIOR.WYN"},  // UTF-8 dotless i
+      {{"NIWZBIOR\x0EWYN=/tmp/f"}, "NIWZBIOR.WYN"},      // '.' with bit 5 cleared
+      {{"NIWZBIOR\x0EWYN=/tmp/f", "niwzbior.wyn=/tmp/g"}, "/tmp/g"},
+  };
+  for (const LookupCase& c : cases) {
+    std::vector<std::string> storage = c.environment;
+    std::vector<char*> env;
+    for (std::string& e : storage) env.push_back(e.data());
+    env.push_back(nullptr);
+    EXPECT_EQ(resolveFilePath("NIWZBIOR.WYN", env.data()), c.expected) << c.environment[0];
+  }
+}
+
 }  // namespace
 }  // namespace niwelak

@@ -163,6 +163,20 @@ print("numpy read", a.shape)
   EXPECT_NE(read.out.find("numpy read (3, 2, 2048)"), std::string::npos) << read.out << read.err;
 }
 
+// The rows of a subcommand's CSV output, without the comment lines that
+// say what its input was (which name the input file).
+std::string rowsOf(const std::string& csv) {
+  std::string rows;
+  std::size_t at = 0;
+  while (at < csv.size()) {
+    std::size_t end = csv.find('\n', at);
+    end = end == std::string::npos ? csv.size() : end + 1;
+    if (csv[at] != '#') rows.append(csv, at, end - at);
+    at = end;
+  }
+  return rows;
+}
+
 // Every subcommand that reads roads takes the binary files, and finds in
 // them what it finds in the CSV of the same road.
 TEST_F(BinaryFormats, EverySubcommandReadsThem) {
@@ -185,9 +199,10 @@ TEST_F(BinaryFormats, EverySubcommandReadsThem) {
       const testing::ToolRun run = runTool(args);
       ASSERT_EQ(run.exitCode, 0) << command[0] << " " << file << "\n" << run.err;
       if (file == csv) {
-        reference = run.out;
+        reference = rowsOf(run.out);
+        ASSERT_GT(reference.size(), 100u) << run.out;
       } else {
-        EXPECT_TRUE(run.out == reference) << command[0] << " " << file << " differs from the CSV's";
+        EXPECT_TRUE(rowsOf(run.out) == reference) << command[0] << " " << file << " differs from the CSV's";
       }
     }
   }
@@ -200,14 +215,12 @@ TEST_F(BinaryFormats, EverySubcommandReadsThem) {
     ASSERT_EQ(plot.exitCode, 0) << plot.err;
     EXPECT_NE(testing::readFile(scratch("plot.svg")).find("</svg>"), std::string::npos);
   }
-  // The wheels find the tracks by the spacing the binary files record,
-  // which the CSV would need to be told.
-  for (const std::string& file : {files[1], files[2]}) {
+  // The wheels find the tracks by the spacing the files record: the
+  // binary formats in their own fields, the CSV in its comment lines.
+  for (const std::string& file : files) {
     const testing::ToolRun wheels = runTool({"excite", file, "--speed", "20", "--track-width", "0.7", "--periodic"});
     EXPECT_EQ(wheels.exitCode, 0) << file << wheels.err;
   }
-  const testing::ToolRun told = runTool({"excite", csv, "--speed", "20", "--track-width", "0.7", "--periodic"});
-  EXPECT_EQ(told.exitCode, 2) << told.err;
   const testing::ToolRun block = runTool({"plot", files[1], "--block", "2", "-o", scratch("plot.svg")});
   EXPECT_EQ(block.exitCode, 2);
   EXPECT_NE(block.err.find("is a NumPy array file: choose its profile with --track"), std::string::npos) << block.err;

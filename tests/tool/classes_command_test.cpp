@@ -22,6 +22,7 @@
 #include "driver/road_class_texts.h"
 #include "driver/shared_texts.h"
 #include "power_law_integrals.h"
+#include "provenance_lines.h"
 #include "run_tool.h"
 #include "tool/results_reader/record_template.h"
 
@@ -249,7 +250,7 @@ TEST(ClassesCommand, StandardDeviationsAreThoseOfGeneratedRoads) {
     const testing::ToolRun run = runTool(args);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     double meanSquare = 0.0;
-    const auto roads = realizations(run.out);
+    const auto roads = realizations(testing::withoutComments(run.out));
     ASSERT_EQ(roads.size(), R);
     for (const std::vector<double>& z : roads) {
       ASSERT_EQ(z.size(), points);

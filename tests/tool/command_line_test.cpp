@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "provenance_lines.h"
 #include "run_tool.h"
 #include "tool_fixtures.h"
 
@@ -179,16 +180,17 @@ TEST(CommandLine, AliasesGiveTheSameRoadAsTheOptionsTheyStandFor) {
   const std::vector<std::string> base = {"generate", "--points", "256", "--tracks", "3", "--seed", "11"};
   const struct {
     std::vector<std::string> original, alias;
+    bool sameName;  // the road class named the same way, so the provenance says the same
   } cases[] = {
-      {{"--we", "2.3", "--gwm0", "1e-5"}, {"--waviness", "2.3", "--gwm0", "1e-5"}},
-      {{"--class", "6", "--track-spacing", "0.4"}, {"--class", "6", "--spacing", "0.4"}},
-      {{"--iso8608", "D"}, {"--iso", "D"}},
-      {{"--class", "6", "--tyre", "0.15"}, {"--class", "6", "--sla", "0.15"}},
-      {{"--class", "6", "--coherence", "0.5"}, {"--class", "6", "--wko", "0.5"}},
-      {{"--level", "3e-4", "--we", "2.2"}, {"--gd-n0", "3e-4", "--waviness", "2.2"}},
+      {{"--we", "2.3", "--gwm0", "1e-5"}, {"--waviness", "2.3", "--gwm0", "1e-5"}, true},
+      {{"--class", "6", "--track-spacing", "0.4"}, {"--class", "6", "--spacing", "0.4"}, true},
+      {{"--iso8608", "D"}, {"--iso", "D"}, true},
+      {{"--class", "6", "--tyre", "0.15"}, {"--class", "6", "--sla", "0.15"}, true},
+      {{"--class", "6", "--coherence", "0.5"}, {"--class", "6", "--wko", "0.5"}, true},
+      {{"--level", "3e-4", "--we", "2.2"}, {"--gd-n0", "3e-4", "--waviness", "2.2"}, true},
       // Gd(n0) = 256e-6 m^3 with waviness 2 is the level of ISO 8608 class C.
-      {{"--iso8608", "C"}, {"--level", "256e-6"}},
-      {{"--iso8608", "E"}, {"--level", "4096e-6", "--we", "2"}},
+      {{"--iso8608", "C"}, {"--level", "256e-6"}, false},
+      {{"--iso8608", "E"}, {"--level", "4096e-6", "--we", "2"}, false},
   };
   for (const auto& c : cases) {
     std::vector<std::string> a = base, b = base;
@@ -198,7 +200,13 @@ TEST(CommandLine, AliasesGiveTheSameRoadAsTheOptionsTheyStandFor) {
     ASSERT_EQ(original.exitCode, 0) << original.err;
     ASSERT_EQ(alias.exitCode, 0) << c.alias[0] << ": " << alias.err;
     EXPECT_GT(original.out.size(), 1000u);
-    EXPECT_TRUE(original.out == alias.out) << c.original[0] << " and " << c.alias[0] << " differ";
+    // The command lines differ, and say so in the provenance; a class
+    // named by its letter or by its level is the same road, told apart
+    // there by how it was named.
+    EXPECT_TRUE(c.sameName ? testing::withoutCommandLine(original.out) == testing::withoutCommandLine(alias.out)
+                           : testing::withoutComments(original.out) == testing::withoutComments(alias.out))
+        << c.original[0] << " and " << c.alias[0] << " differ";
+    EXPECT_EQ(testing::commentFact(original.out, "gd_n0_m3"), testing::commentFact(alias.out, "gd_n0_m3"));
   }
 }
 
@@ -219,7 +227,7 @@ TEST_F(CommandLineWithFiles, EveryErrorNamesItsSubcommand) {
       {{"--bogus"}, "niwelak-tool: ", "there is no option --bogus"},
       {{"frobnicate"}, "niwelak-tool: ", "there is no subcommand 'frobnicate'"},
       {{"info"}, "niwelak-tool info: ", "FILE is missing"},
-      {{"info", directory_}, "niwelak-tool info: ", "is a directory"},
+      {{"info", directory_}, "niwelak-tool info: ", "is a directory, not a file of road heights"},
       {{"info", damaged}, "niwelak-tool info: ", ":30: the file ends here; expected two numbers"},
       {{"info", results, results}, "niwelak-tool info: ", "one too many"},
       {{"check", directory_}, "niwelak-tool check: ", "is a directory"},

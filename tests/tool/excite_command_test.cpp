@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "provenance_lines.h"
 #include "run_tool.h"
 
 namespace niwelak::tool {
@@ -57,7 +58,7 @@ TEST_F(ExciteCommand, WritesTheWheelsOfEveryTrackWithTheDefaultRate) {
   EXPECT_NE(run.err.find("rate 400 Hz"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("periodic cubic spline"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("50 samples"), std::string::npos) << run.err;
-  const auto rows = lines(readFile(path("e.csv")));
+  const auto rows = lines(testing::withoutComments(readFile(path("e.csv"))));
   ASSERT_EQ(rows.size(), 1u + 256u * 2u);  // one period of 25.6 m at 20 m/s and 400 Hz
   EXPECT_EQ(rows[0],
             "t_s,front1_z_m,front1_dzdt_m_per_s,rear1_z_m,rear1_dzdt_m_per_s,"
@@ -95,7 +96,7 @@ TEST_F(ExciteCommand, DrivesOverTheLeadInFirst) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.err.find("not-a-knot"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("reach the road's first point, x = 0 m, at t = 1 s"), std::string::npos) << run.err;
-  const auto rows = lines(run.out);
+  const auto rows = lines(testing::withoutComments(run.out));
   ASSERT_EQ(rows.size(), 1u + 100u + 99u + 1u);  // 10 m of lead-in and 9.9 m of road, both ends included
   // At rest at 0: the spline through the flat heights feels the road
   // beyond them only some 1e-30 of its size, far below a double's
@@ -131,7 +132,6 @@ const Refusal refusals[] = {
     {"BlockOfACsv", {"--speed", "10", "--block", "2"}, "--block chooses among the blocks of a results file"},
     {"NoSuchRealization", {"--speed", "10", "--realization", "2"}, "there is no realization 2"},
     {"PeriodicWithALeadIn", {"--speed", "10", "--periodic"}, "has a lead-in, so the profile does not repeat"},
-    {"WidthWithoutSpacing", {"--speed", "10", "--track-width", "0.7"}, "give --track-spacing"},
     {"BlendWithoutLeadIn", {"--speed", "10", "--blend", "1"}, "--blend needs --lead-in"},
     {"BlendLongerThanLeadIn", {"--speed", "10", "--lead-in", "2", "--blend", "3"}, "no longer than the lead-in"},
 };
@@ -144,7 +144,7 @@ TEST_F(ExciteCommand, ReadsTheBlocksOfAResultsFile) {
   const ToolRun run = runTool({"excite", road, "--speed", "8", "--block", "1,2", "--wheelbase", "2"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.err.find("the spline table the program computed"), std::string::npos) << run.err;
-  const auto rows = lines(run.out);
+  const auto rows = lines(testing::withoutComments(run.out));
   ASSERT_EQ(rows.size(), 1u + 256u);  // 12.8 m at 8 m/s and 4 V / 0.2 m = 160 Hz
   EXPECT_EQ(rows[0].substr(0, 40), "t_s,front1_z_m,front1_dzdt_m_per_s,rear1");
   const ToolRun missing = runTool({"excite", road, "--speed", "8", "--block", "3"});

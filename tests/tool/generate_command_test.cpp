@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/run_program.h"
+#include "provenance_lines.h"
 #include "run_tool.h"
 #include "tool/results_reader/results_reader.h"
 #include "svg_inspection.h"
@@ -95,7 +96,7 @@ class GenerateCommand : public ::testing::Test {
 TEST_F(GenerateCommand, CsvToStandardOutputHasXThenOneColumnPerTrack) {
   const ToolRun run = runTool(join({"generate", "--tracks", "3", "--step", "0.25", "--seed", "1"}, SMALL_ROAD));
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const auto rows = lines(run.out);
+  const auto rows = lines(testing::withoutComments(run.out));
   ASSERT_EQ(rows.size(), 1025u);
   EXPECT_EQ(rows[0], "x_m,track1_m,track2_m,track3_m");
   for (std::size_t n = 1; n < rows.size(); ++n) {
@@ -124,7 +125,9 @@ TEST_P(EveryFormat, SameSeedGivesTheSameBytesWhateverTheJobs) {
   const std::string parallel = generated("eight", join(options, {"--jobs", "8"}));
   ASSERT_FALSE(serial.empty());
   EXPECT_EQ(serial.rfind(GetParam().opening, 0), 0u) << serial.substr(0, 80);
-  EXPECT_TRUE(serial == parallel) << "the output depends on the number of jobs";
+  // Only the command line, which names the jobs, differs.
+  EXPECT_TRUE(testing::withoutCommandLine(serial) == testing::withoutCommandLine(parallel))
+      << "the output depends on the number of jobs";
 }
 
 TEST_P(EveryFormat, DifferentSeedsGiveDifferentRoads) {
@@ -154,7 +157,7 @@ TEST_F(GenerateCommand, TrackSpacingZeroGivesIdenticalTracks) {
   for (const char* spacing : {"0", "0.7"}) {
     const ToolRun run = runTool(join({"generate", "--tracks", "3", "--track-spacing", spacing, "--seed", "9"}, SMALL_ROAD));
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const auto rows = lines(run.out);
+    const auto rows = lines(testing::withoutComments(run.out));
     ASSERT_EQ(rows.size(), 1025u);
     std::size_t identical = 0;
     for (std::size_t n = 1; n < rows.size(); ++n) {
@@ -187,7 +190,7 @@ TEST_F(GenerateCommand, LengthIsRoundedUpToAFastTransformLengthAndSaidSo) {
   for (const auto& c : cases) {
     const ToolRun run = runTool(join({"generate", "--class", "4", "--band", "0.25,50", "--seed", "3"}, c.options));
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(lines(run.out).size(), c.points + 1) << c.options[1];
+    EXPECT_EQ(lines(testing::withoutComments(run.out)).size(), c.points + 1) << c.options[1];
     if (*c.note) {
       EXPECT_NE(run.err.find(c.note), std::string::npos) << run.err;
     } else {
@@ -206,7 +209,11 @@ TEST_F(GenerateCommand, DrawnSeedIsPrintedAndRepeatsTheRun) {
   const std::string seed = first.err.substr(at + marker.size(), first.err.find(' ', at + marker.size()) - at - marker.size());
   const ToolRun again = runTool(join({"generate", "--seed", seed}, SMALL_ROAD));
   ASSERT_EQ(again.exitCode, 0) << again.err;
-  EXPECT_EQ(again.out, first.out);
+  // The same road; the provenance says the seed was drawn the first time.
+  EXPECT_EQ(testing::withoutComments(again.out), testing::withoutComments(first.out));
+  EXPECT_EQ(testing::commentFact(first.out, "seed"), seed);
+  EXPECT_EQ(testing::commentFact(first.out, "seed_source"), "drawn");
+  EXPECT_EQ(testing::commentFact(again.out, "seed_source"), "given");
   // A given seed is not repeated back.
   EXPECT_EQ(again.err.find("seed"), std::string::npos) << again.err;
 }

@@ -16,6 +16,7 @@
 #include "e2e/run_program.h"
 #include "e2e/typical_pass.h"
 #include "quarter_car_response.h"
+#include "provenance_lines.h"
 #include "run_tool.h"
 
 namespace niwelak::tool {
@@ -29,6 +30,7 @@ std::vector<std::vector<std::string>> csvRows(const std::string& text) {
   std::vector<std::vector<std::string>> rows;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
+    if (line.rfind('#', 0) == 0) continue;  // the provenance after the header
     std::vector<std::string> cells;
     std::stringstream row(line);
     for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
@@ -44,9 +46,9 @@ std::vector<std::vector<std::string>> csvRows(const std::string& text) {
 const char* const READ_PSD = R"py(
 import sys, numpy as np, pandas as pd
 for path, known in zip(sys.argv[1::2], (k == "1" for k in sys.argv[2::2])):
-    plain = np.loadtxt(path, delimiter=",", skiprows=1)
-    named = np.genfromtxt(path, delimiter=",", names=True)
-    frame = pd.read_csv(path)
+    plain = np.loadtxt(path, delimiter=",", comments="#", skiprows=1)
+    named = np.genfromtxt(path, delimiter=",", names=True, comments="#")
+    frame = pd.read_csv(path, comment="#", float_precision="round_trip")
     header = open(path).readline().strip().split(",")
     assert list(frame.columns) == header, frame.columns
     assert list(named.dtype.names) == header, named.dtype.names
@@ -164,7 +166,7 @@ TEST_F(IriPsdCommands, IriSaysWhatItLeavesOut) {
   writeFile(scratch("flat.csv"), flat);
   const auto zero = runTool({"iri", scratch("flat.csv")});
   EXPECT_EQ(zero.exitCode, 0) << zero.err;
-  EXPECT_EQ(zero.out, "track,from_m,to_m,iri_m_per_km\n1,0,20,0\n");
+  EXPECT_EQ(testing::withoutComments(zero.out), "track,from_m,to_m,iri_m_per_km\n1,0,20,0\n");
   // Steps of 250 mm or more are not smoothed, and the tool says so.
   std::string coarse = "x_m,z_m\n";
   for (int i = 0; i <= 100; ++i) coarse += std::to_string(i * 0.3) + "," + std::to_string(0.01 * i) + "\n";

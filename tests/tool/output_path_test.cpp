@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "provenance_lines.h"
 #include "run_tool.h"
 #include "tool_fixtures.h"
 
@@ -94,12 +95,13 @@ class OutputPath : public ::testing::Test {
   }
 
   // What the writer sends to standard output: the bytes every path must
-  // receive.
+  // receive, but for the command line its provenance records, which names
+  // the path.
   static std::string expected(const Writer& w) {
     const ToolRun run = runTool(join(w.command, {"-o", "-"}));
     EXPECT_EQ(run.exitCode, 0) << w.name << ": " << run.err;
     EXPECT_FALSE(run.out.empty()) << w.name;
-    return run.out;
+    return testing::withoutCommandLine(run.out);
   }
   static ToolRun write(const Writer& w, const std::string& output) { return runTool(join(w.command, {"-o", output})); }
 
@@ -110,13 +112,13 @@ TEST_F(OutputPath, NewAndExistingRegularFilesHoldTheWholeOutput) {
   for (const Writer& w : WRITERS) {
     const std::string text = expected(w);
     ASSERT_EQ(write(w, path("new.out")).exitCode, 0) << w.name;
-    EXPECT_EQ(readFile(path("new.out")), text) << w.name;
+    EXPECT_EQ(testing::withoutCommandLine(readFile(path("new.out"))), text) << w.name;
 
     // Replaced, as command-line tools do, with the permissions it had.
     writeFile(path("old.out"), "old\n");
     chmod(path("old.out").c_str(), 0640);
     ASSERT_EQ(write(w, path("old.out")).exitCode, 0) << w.name;
-    EXPECT_EQ(readFile(path("old.out")), text) << w.name;
+    EXPECT_EQ(testing::withoutCommandLine(readFile(path("old.out"))), text) << w.name;
     struct stat s {};
     ASSERT_EQ(stat(path("old.out").c_str(), &s), 0);
     EXPECT_EQ(s.st_mode & 07777, 0640u) << w.name;
@@ -151,7 +153,7 @@ TEST_F(OutputPath, SymbolicLinksAreFollowedAndKept) {
       for (const auto& [link, target] : c.chain) fs::create_symlink(target, path(link));
       const ToolRun run = write(w, path(c.chain.front().first));
       EXPECT_EQ(run.exitCode, 0) << w.name << ", " << c.link << ": " << run.err;
-      EXPECT_EQ(readFile(path(c.target)), text) << w.name << ", " << c.link;
+      EXPECT_EQ(testing::withoutCommandLine(readFile(path(c.target))), text) << w.name << ", " << c.link;
       for (const auto& [link, target] : c.chain) {
         EXPECT_TRUE(fs::is_symlink(path(link))) << w.name << ", " << c.link << ": " << link;
         EXPECT_EQ(fs::read_symlink(path(link)).string(), target) << w.name << ", " << c.link;
@@ -193,7 +195,7 @@ TEST_F(OutputPath, FifoAndSocketReceiveTheOutputAndStayWhatTheyWere) {
     Receiver fromFifo([p = path("fifo")] { return readAll(open(p.c_str(), O_RDONLY)); });
     EXPECT_EQ(write(w, path("fifo")).exitCode, 0) << w.name;
     close(held);
-    EXPECT_EQ(fromFifo.take(), text) << w.name;
+    EXPECT_EQ(testing::withoutCommandLine(fromFifo.take()), text) << w.name;
     struct stat s {};
     ASSERT_EQ(lstat(path("fifo").c_str(), &s), 0);
     EXPECT_TRUE(S_ISFIFO(s.st_mode)) << w.name;
@@ -220,7 +222,7 @@ TEST_F(OutputPath, FifoAndSocketReceiveTheOutputAndStayWhatTheyWere) {
     } else {
       shutdown(listener, SHUT_RDWR);
     }
-    EXPECT_EQ(fromSocket.take(), text) << w.name;
+    EXPECT_EQ(testing::withoutCommandLine(fromSocket.take()), text) << w.name;
     close(listener);
     EXPECT_TRUE(stillSocket) << w.name;
 
@@ -287,7 +289,7 @@ TEST_F(OutputPath, DashIsStandardOutput) {
     for (const std::string& a : join(w.command, {"-o", "-"})) line += " '" + a + "'";
     const ToolRun run = runCommand("/bin/sh", {"-c", line});
     EXPECT_EQ(run.exitCode, 0) << w.name << ": " << run.err;
-    EXPECT_EQ(run.out, expected(w)) << w.name;
+    EXPECT_EQ(testing::withoutCommandLine(run.out), expected(w)) << w.name;
     EXPECT_TRUE(entries().empty()) << w.name;
   }
 }

@@ -3,12 +3,45 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <random>
 #include <regex>
 
 #include "tool/results_reader/record_template.h"
 #include "tool/results_reader/results_formats.h"
 #include "tool_fixtures.h"
+
+namespace {
+
+// The largest single request made of the allocator while a reading is
+// watched.
+std::atomic<bool> watchingAllocations{false};
+std::atomic<std::size_t> largestAllocation{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (watchingAllocations.load(std::memory_order_relaxed)) {
+    std::size_t largest = largestAllocation.load(std::memory_order_relaxed);
+    while (size > largest && !largestAllocation.compare_exchange_weak(largest, size)) {
+    }
+  }
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+// GCC takes the free of a replaced delete, once inlined, for one that does
+// not match its new.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace niwelak::tool {
 namespace {
@@ -175,6 +208,31 @@ TEST(ResultsReader, EveryCutIsDescribedInWords) {
     EXPECT_FALSE(std::regex_search(m, notation)) << kept << ": " << m;
     // Each line names what it is part of, after the comma.
     EXPECT_NE(m.find(", the "), std::string::npos) << kept << ": " << m;
+  }
+}
+
+// What a reading costs follows what the text holds, not the count of
+// intervals its first line claims: NSPL's six columns can claim 999999.
+TEST(ResultsReader, MemoryFollowsTheTextNotTheCountItClaims) {
+  const std::string claim = "        0.00000000000  999999         0.10000000100";
+  const struct {
+    const char* name;
+    std::string text;
+    int expectedLine;
+  } cases[] = {
+      {"one line", claim + "\r\n", 2},
+      {"a whole file", replaceLine(fixture("two_blocks.wyn"), 1, claim), 6},
+  };
+  for (const auto& c : cases) {
+    largestAllocation = 0;
+    watchingAllocations = true;
+    const ResultsFile file = readResultsFile(c.text);
+    watchingAllocations = false;
+    ASSERT_TRUE(file.error) << c.name;
+    EXPECT_EQ(file.error->line, c.expectedLine) << c.name << ": " << file.error->message;
+    // The text's own size, with room for what a line becomes; a million
+    // intervals would take some hundred megabytes.
+    EXPECT_LT(largestAllocation.load(), 64 * c.text.size() + 16384) << c.name;
   }
 }
 

@@ -12,6 +12,7 @@
 #include "tool/inputs/road_csv.h"
 #include "tool/inputs/road_input.h"
 #include "tool_fixtures.h"
+#include "provenance_lines.h"
 #include "run_tool.h"
 
 namespace niwelak::tool {
@@ -111,7 +112,7 @@ TEST(RoadInput, ReadsGeneratedCsvBackToTheBit) {
   EXPECT_EQ(in.profiles[4].name, "realization 2, track2_m");
   EXPECT_NEAR(in.profiles[0].step, 0.1, 1e-15);
   // The same text once more, read by an independent parse of its cells.
-  const std::string text = testing::readFile(csv);
+  const std::string text = testing::withoutComments(testing::readFile(csv));
   const std::size_t row = text.find('\n') + 1;
   const std::string first = text.substr(row, text.find('\n', row) - row);  // "1,0,z1,z2,z3"
   const double z2 = std::stod(first.substr(first.find(',', first.find(',', 2) + 1) + 1));
@@ -129,6 +130,13 @@ TEST(RoadCsv, KeepsALeadInApartAndReadsWhetherTheRoadRepeats) {
     std::optional<bool> periodic;
   };
   const Case cases[] = {
+      // The provenance lines of the tool, and the sentences of earlier
+      // releases, which mean the same.
+      {"# lead_in_m: 0.2\n# periodic: no\n", 2, false},
+      {"# lead_in_m: 0\n# periodic: yes\n", 0, true},
+      {"# lead_in_m: 0.2\n# lead_in_blend_m: 0.1\n# periodic: yes\n", 2, true},
+      // Facts of the file this one was made from are not its own.
+      {"# input.lead_in_m: 0.2\n# input.periodic: no\n", 0, std::nullopt},
       {"# lead-in: x_m from -0.2 to 0 ...\n# not periodic: cut out\n", 2, false},
       {"# lead-in: x_m from -0.2 to 0 ...\n# periodic: repeats after 0.3 m\n", 2, true},
       {"# periodic: repeats\n", 0, true},
@@ -190,7 +198,8 @@ TEST(RoadInput, TakesTheGeneratedRoadApartFromItsLeadIn) {
       ASSERT_EQ(p.leadIn.size(), 50u) << p.name;
       EXPECT_EQ(p.leadIn.front(), 0.0);
       EXPECT_EQ(p.periodic, periodic) << p.name;
-      EXPECT_EQ(plain.profiles[i].periodic, periodic ? std::nullopt : std::optional<bool>(false)) << p.name;
+      // Every generated road says whether it repeats, with a lead-in or not.
+      EXPECT_EQ(plain.profiles[i].periodic, periodic) << p.name;
     }
   }
 }

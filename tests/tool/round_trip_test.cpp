@@ -13,6 +13,7 @@
 
 #include "crg_file.h"
 #include "e2e/run_program.h"
+#include "provenance_lines.h"
 #include "run_tool.h"
 #include "tool/results_reader/results_reader.h"
 #include "block_rewrite.h"
@@ -195,7 +196,7 @@ TEST_F(RoundTrip, CsvParsesBackToTheProfile) {
   for (int block : {1, 2}) {
     const std::string csv = scratch("block" + std::to_string(block) + ".csv");
     ASSERT_EQ(runTool({"export", path(), "--block", std::to_string(block), "--format", "csv", "-o", csv}).exitCode, 0);
-    std::istringstream in(readFile(csv));
+    std::istringstream in(testing::withoutComments(readFile(csv)));
     std::string row;
     std::getline(in, row);
     EXPECT_EQ(row, "x_m,z_m");

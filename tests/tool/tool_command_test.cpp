@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "provenance_lines.h"
 #include "run_tool.h"
 #include "tool_fixtures.h"
 
@@ -59,7 +60,7 @@ TEST(ToolCommands, HelpSaysExistingFilesAreReplaced) {
 TEST(ToolCommands, ExportWritesMissingHeightsAsNaN) {
   const auto run = runTool({"export", fixturePath("two_blocks.wyn"), "--block", "2"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out, "x_m,z_m\n0,0.01\n0.1,NaN\n0.2,-0.005\n0.3,0\n");
+  EXPECT_EQ(testing::withoutComments(run.out), "x_m,z_m\n0,0.01\n0.1,NaN\n0.2,-0.005\n0.3,0\n");
   EXPECT_NE(run.err.find("X(2) is asterisks"), std::string::npos);
 }
 

@@ -33,8 +33,9 @@ std::string roadCodeName(int NRKOD) {
   return fmt::format("code {} (in no catalogue)", NRKOD);
 }
 
-std::string describeBlock(const ResultsBlock& b, int index) {
+std::string describeBlock(const ResultsBlock& b, int index, const std::string& origin) {
   std::string s = fmt::format("Block {} (lines {}-{})\n", index, b.firstLine, b.lastLine);
+  if (!origin.empty()) s += "  origin       " + origin + "\n";
   s += fmt::format("  pass         IST = {}", shown(b.IST));
   if (b.IFILTR) s += fmt::format(", IFILTR = {}", shown(*b.IFILTR));
   s += fmt::format(", SLA = {} m\n", shown(b.SLA));

@@ -15,8 +15,9 @@ std::string shown(const FieldValue& f);
 // Which catalogue a road code belongs to, in words.
 std::string roadCodeName(int NRKOD);
 
-// Parameters, statistics and the ISO 8608 class of block `index` (1-based).
-std::string describeBlock(const ResultsBlock& b, int index);
+// Parameters, statistics and the ISO 8608 class of block `index`
+// (1-based), after where it came from when `origin` says it.
+std::string describeBlock(const ResultsBlock& b, int index, const std::string& origin = {});
 
 // The ISO 8608 lines of that text: the level, its interval, the class.
 std::string describeLevel(const BlockPsd& psd);

@@ -36,7 +36,8 @@ std::string profileCsv(const ResultsBlock& b) {
   return out;
 }
 
-std::string profileCrg(const ResultsBlock& b, int index, bool doublePrecision, const std::string& source) {
+std::string profileCrg(const ResultsBlock& b, int index, bool doublePrecision, const std::string& source,
+                       const std::vector<std::string>& provenance) {
   if (!b.H.known() || !(b.H.value > 0)) throw std::invalid_argument("the step H of the block is not a positive number");
   if (!b.DEY.known() || !(b.DEY.value > 0)) {
     throw std::invalid_argument("the trace distance DEY of the block is not a positive number");
@@ -53,7 +54,7 @@ std::string profileCrg(const ResultsBlock& b, int index, bool doublePrecision, c
   surface.vIncrement = asTyped(b.DEY);
   surface.precision = precision;
 
-  std::vector<std::string> comment;
+  std::vector<std::string> comment = provenance;
   comment.push_back(fmt::format("Road profile of block {} of {},", index, source.substr(0, 30)));
   comment.push_back("exported by niwelak-tool.");
   comment.push_back("Long section 1 is the generated trace:");

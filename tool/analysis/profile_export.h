@@ -1,6 +1,7 @@
 #pragma once
 // The profile of one block in the formats other tools read.
 #include <string>
+#include <vector>
 
 #include "tool/results_reader/results_block.h"
 
@@ -19,7 +20,9 @@ std::string profileCsv(const ResultsBlock& b);
 // trace only.  The step and the distances stand in the header in the fewest
 // digits that give back the program's single-precision numbers (0.1, not
 // 0.100000001).  Throws std::invalid_argument when H or DEY is not a
-// positive number in the file.
-std::string profileCrg(const ResultsBlock& b, int index, bool doublePrecision, const std::string& source);
+// positive number in the file.  `provenance` are the first records of the
+// comment block.
+std::string profileCrg(const ResultsBlock& b, int index, bool doublePrecision, const std::string& source,
+                       const std::vector<std::string>& provenance = {});
 
 }  // namespace niwelak::tool

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "tool/generate/road_class_selection.h"
+
 namespace niwelak::tool {
 namespace {
 
@@ -35,13 +37,8 @@ double isoLevelFromAngularLevel(double GdOmega0) {
   return GdOmega0 * (2 * PI) / (w * w);
 }
 
-char isoClassOf(double GdN0) {
-  double limit = LOWEST_LIMIT;
-  for (char c = 'A'; c < 'H'; ++c, limit *= 4) {
-    if (GdN0 < limit) return c;
-  }
-  return 'H';
-}
+// One rule for the classes, whether a level is measured or generated.
+char isoClassOf(double GdN0) { return generate::iso8608ClassOf(GdN0); }
 
 double isoLowerLimit(char upper) { return LOWEST_LIMIT * std::pow(4.0, upper - 'B'); }
 

@@ -10,9 +10,11 @@
 
 namespace niwelak::tool {
 
-std::string describeTrack(const std::string& title, double x0, double step, std::span<const double> heights) {
+std::string describeTrack(const std::string& title, double x0, double step, std::span<const double> heights,
+                          const std::string& origin) {
   const std::size_t n = heights.size();
   std::string s = fmt::format("{}\n", title);
+  if (!origin.empty()) s += "  origin       " + origin + "\n";
   s += fmt::format("  grid         {} points, x = {:g} to {:g} m, step {:g} m\n", n, x0,
                    x0 + static_cast<double>(n - 1) * step, step);
   // Two passes: the squares of deviations, not the difference of two

@@ -7,7 +7,9 @@
 
 namespace niwelak::tool {
 
-// `title` names the track: "Track 3 (realization 2, track1_m)".
-std::string describeTrack(const std::string& title, double x0, double step, std::span<const double> heights);
+// `title` names the track: "Track 3 (realization 2, track1_m)"; `origin`,
+// when given, says where it came from.
+std::string describeTrack(const std::string& title, double x0, double step, std::span<const double> heights,
+                          const std::string& origin = {});
 
 }  // namespace niwelak::tool

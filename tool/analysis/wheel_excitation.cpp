@@ -101,8 +101,8 @@ void Excitation::row(std::uint64_t k, std::span<double> out) const {
   }
 }
 
-std::string Excitation::write(std::FILE* out) const {
-  const std::string head = header() + "\n";
+std::string Excitation::write(std::FILE* out, const std::string& comments) const {
+  const std::string head = header() + "\n" + comments;
   if (std::fwrite(head.data(), 1, head.size(), out) != head.size()) {
     return std::string("cannot write the excitation: ") + std::strerror(errno);
   }

@@ -69,8 +69,9 @@ class Excitation {
   // The row of sample k, in the header's order after t.
   void row(std::uint64_t k, std::span<double> out) const;
 
-  // The header line and every row, as CSV.  Empty, or what failed.
-  std::string write(std::FILE* out) const;
+  // The header line, `comments` (whole lines, each ending in a line feed)
+  // and every row, as CSV.  Empty, or what failed.
+  std::string write(std::FILE* out, const std::string& comments = {}) const;
 
  private:
   Excitation(std::vector<WheelTrack> tracks, const ExcitationSettings& settings)

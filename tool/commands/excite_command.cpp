@@ -12,9 +12,12 @@
 #include "tool/analysis/wheel_excitation.h"
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
+#include "tool/commands/invocation.h"
 #include "tool/commands/tool_messages.h"
 #include "tool/generate/lead_in.h"
 #include "tool/generate/output_file.h"
+#include "tool/generate/provenance_text.h"
+#include "tool/inputs/input_provenance.h"
 #include "tool/inputs/road_input.h"
 
 namespace niwelak::tool {
@@ -87,6 +90,14 @@ std::string selectTracks(const RoadInput& in, const ExciteOptions& o, std::vecto
   return {};
 }
 
+// The track spacing a generated CSV records, when its tracks are still
+// the ones it records it for.
+std::optional<double> recordedSpacing(const generate::Provenance& facts, std::size_t tracks) {
+  const auto spacing = generate::numberFact(facts, "track_spacing_m");
+  if (tracks < 2 || !spacing || generate::countFact(facts, "tracks") != tracks) return std::nullopt;
+  return spacing;
+}
+
 // The two tracks the wheels of a vehicle `width` wide run on, tracks
 // lying as generate places them: centred on the road's centre line,
 // `spacing` apart, numbered from the right.
@@ -125,6 +136,7 @@ int runExcite(const ExciteOptions& o) {
     printMessage(*in.error);
     return EXIT_BAD_INPUT;
   }
+  for (const std::string& n : in.notes) note(n);
   std::vector<Track> tracks;
   if (std::string why = selectTracks(in, o, tracks); !why.empty()) return refuse(why);
   const bool blocks = in.kind == RoadInput::Kind::Results;
@@ -147,11 +159,14 @@ int runExcite(const ExciteOptions& o) {
       const ResultsBlock& b = *in.blockOf(first);
       if (!b.DEY.known()) return refuse("--track-width needs the tracks' spacing: give --track-spacing");
       spacing = b.DEY.value;
-    } else if (in.trackSpacing) {
+    } else if (const auto recorded = recordedSpacing(in.provenance, tracks.size())) {
+      spacing = *recorded;
+    } else if (in.trackSpacing && tracks.size() > 1) {
       spacing = *in.trackSpacing;
     } else if (tracks.size() > 1) {
-      return refuse("--track-width needs the tracks' spacing, which " + in.kindName() +
-                    " does not give the tool: give --track-spacing");
+      return refuse(std::string("--track-width needs the tracks' spacing, which ") +
+                    (in.kind == RoadInput::Kind::Csv ? "this CSV" : "this file") +
+                    " does not record: give --track-spacing");
     } else {
       spacing = 1.0;  // one track: only a width of 0 puts the wheels on it
     }
@@ -242,12 +257,24 @@ int runExcite(const ExciteOptions& o) {
                      (leadIn.length + static_cast<double>(first.leadIn.size()) * first.step) / *o.speed));
   }
 
+  generate::Provenance facts = generate::invocationFacts(toolInvocation(), "excite");
+  generate::addNumber(facts, "speed_m_per_s", settings.speed);
+  generate::addNumber(facts, "rate_hz", settings.rate);
+  if (settings.wheelbase) generate::addNumber(facts, "wheelbase_m", *settings.wheelbase);
+  generate::addNumber(facts, "lead_in_m", leadIn.length);
+  generate::addNumber(facts, "lead_in_blend_m", leadIn.length > 0.0 ? leadIn.blend : 0.0);
+  generate::addText(facts, "interpolation", interpolant);
+  std::vector<InputPart> parts;
+  for (const Track& t : tracks) parts.push_back(partOf(*t.profile));
+  const generate::Provenance input = inputFacts(o.path, in, parts);
+  facts.insert(facts.end(), input.begin(), input.end());
+
   generate::OutputFile file(o.output);
   if (file.stream() == nullptr) {
     printMessage(file.error());
     return EXIT_BAD_INPUT;
   }
-  std::string failure = excitation->write(file.stream());
+  std::string failure = excitation->write(file.stream(), generate::provenanceCsvLines(facts));
   if (failure.empty()) failure = file.commit();
   if (!failure.empty()) {
     printMessage("{}; {}", failure, file.unfinishedNote());
@@ -280,7 +307,8 @@ Subcommand addExciteCommand(CLI::App& app) {
                   "distance between the left and right wheels [m]: the wheels run on the two tracks that far "
                   "apart, centred on the road (default: a wheel pair on every track)");
   addLengthOption(*excite, "--track-spacing,--spacing", o->trackSpacing,
-                  "distance between neighbouring tracks [m] for --track-width (default: DEY of a block, the long sections' increment of an OpenCRG file, the spacing an npy file records)");
+                  "distance between neighbouring tracks [m] for --track-width (default: DEY for blocks, what a CSV "
+                  "or npy file records for it, the long sections' increment of an OpenCRG file)");
   excite->add_flag("--periodic", o->periodic,
                    "take a road of heights alone (CSV, OpenCRG, npy) that does not say otherwise as repeating after its last point");
   addLengthOption(*excite, "--lead-in", o->leadIn, "lead-in before the road [m]: flat at 0, then fading the road in");

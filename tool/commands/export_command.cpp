@@ -1,32 +1,76 @@
 #include <CLI/CLI.hpp>
 #include <fmt/core.h>
 
+#include <algorithm>
+#include <string>
 #include <filesystem>
 #include <memory>
 
 #include "tool/analysis/profile_export.h"
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
+#include "tool/commands/invocation.h"
 #include "tool/commands/tool_messages.h"
+#include "tool/generate/crg_text.h"
+#include "tool/generate/provenance_text.h"
+#include "tool/inputs/input_provenance.h"
+#include "tool/inputs/road_input.h"
+#include "tool/inputs/road_origin.h"
 
 namespace niwelak::tool {
+namespace {
+
+// The export's own facts, then its input's (input_provenance.h).
+generate::Provenance exportFacts(const std::string& path, const RoadInput& in, const ResultsBlock& b, int block,
+                                 const std::string& format) {
+  generate::Provenance facts = generate::invocationFacts(toolInvocation(), "export");
+  generate::addText(facts, "format", format);
+  generate::addCount(facts, "points", b.profile.size());
+  // The program holds H in single precision: its shortest form is the step
+  // as typed (0.1, not 0.100000001).
+  if (b.H.known()) generate::addNumber(facts, "step_m", std::stod(fmt::format("{}", static_cast<float>(b.H.value))));
+  // A block holds one period of the program's road: its spline closes the
+  // profile on its first height.
+  generate::addFlag(facts, "periodic", true);
+  const auto profile = std::find_if(in.profiles.begin(), in.profiles.end(),
+                                    [block](const RoadProfile& p) { return p.block == block; });
+  const InputPart part = profile != in.profiles.end()
+                             ? partOf(*profile)
+                             : InputPart{"block " + std::to_string(block), blockOrigin(b, block, std::nullopt, false), block};
+  const generate::Provenance input = inputFacts(path, in, {part});
+  facts.insert(facts.end(), input.begin(), input.end());
+  return facts;
+}
+
+}  // namespace
 
 int runExport(const std::string& path, int block, const std::string& format, bool doublePrecision,
               const std::string& output) {
-  const auto file = loadResults(path);
-  if (!file) return EXIT_BAD_INPUT;
-  const ResultsBlock* b = selectBlock(*file, block, path);
+  const RoadInput in = readRoadInput(path);
+  if (in.error) {
+    printMessage(*in.error);
+    return EXIT_BAD_INPUT;
+  }
+  if (in.kind != RoadInput::Kind::Results) {
+    printMessage("{} is the tool's CSV: export writes a block of a results file (the program's NIWZBIOR.WYN, or one "
+                 "generate --format wyn wrote)",
+                 path);
+    return EXIT_BAD_INPUT;
+  }
+  for (const std::string& note : in.notes) printMessage("note: {}", note);
+  const ResultsBlock* b = selectBlock(in.results, block, path);
   if (!b) return EXIT_BAD_INPUT;
+  const generate::Provenance facts = exportFacts(path, in, *b, block, format);
   std::string text;
   try {
-    text = format == "crg"
-               ? profileCrg(*b, block, doublePrecision, std::filesystem::path(path).filename().string())
-               : profileCsv(*b);
+    text = format == "crg" ? profileCrg(*b, block, doublePrecision, std::filesystem::path(path).filename().string(),
+                                        generate::provenanceCrgRecords(facts, generate::CRG_HEADER_RECORD))
+                           : generate::withProvenanceAfterHeader(profileCsv(*b), facts);
   } catch (const std::invalid_argument& e) {
     printMessage("{}: block {}: {}", path, block, e.what());
     return EXIT_BAD_INPUT;
   }
-  for (const UnreadableField& u : file->unreadable) {
+  for (const UnreadableField& u : in.results.unreadable) {
     if (u.line >= b->firstLine && u.line <= b->lastLine && u.name.rfind("X(", 0) == 0) {
       printMessage("{}:{}: {} is {}; written as a missing value", path, u.line, u.name, describeState(u.state));
     }
@@ -45,7 +89,10 @@ Subcommand addExportCommand(CLI::App& app) {
       app, "export", "write the profile of one block as CSV or OpenCRG text",
       {{"export NIWZBIOR.WYN -o road.csv", "the first block as CSV: x_m,z_m"},
        {"export NIWZBIOR.WYN --block 2 --format crg --double -o road.crg",
-        "the second block as OpenCRG text with 20-character reals"}});
+        "the second block as OpenCRG text with 20-character reals"}},
+      "Comment lines after the CSV header (the OpenCRG comment block) say where the profile came from: the file,\n"
+      "the block, the pass of the program or the seed, realization and track of a generated file (from its\n"
+      "sidecar FILE.json), and what the input records of itself, under input. keys.");
   addFileArgument(*exporter, o->path, "results file, the program's NIWZBIOR.WYN or one generate --format wyn wrote");
   addCountOption(*exporter, "--block", o->block, "block number, from 1");
   addFormatOption(*exporter, o->format, {"csv", "crg"}, "csv, or crg for OpenCRG text");

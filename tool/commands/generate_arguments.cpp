@@ -2,12 +2,68 @@
 
 #include <CLI/CLI.hpp>
 
+#include <fmt/core.h>
+
+#include <cmath>
 #include <string>
 
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
+#include "tool/generate/generation_plan.h"
+#include "tool/generate/road_class_selection.h"
 
 namespace niwelak::tool {
+namespace {
+
+// Fills `out` from whichever of the ways of naming a road was used, or
+// says why that is not possible.
+std::string selectRoadClass(const GenerateArguments& a, generate::RoadClass& out) {
+  const bool coefficients = a.we || a.gwm0 || a.level;
+  if (a.code && a.letter) return "--class and --iso8608 both name the road class: give one of them";
+  if ((a.code || a.letter) && coefficients) {
+    return fmt::format("{} names the road class with its own WE and level: give --we, --gwm0 or --level only "
+                       "without it",
+                       a.code ? "--class" : "--iso8608");
+  }
+  if (a.gwm0 && a.level) {
+    return "--gwm0 and --level both give the level (per angular frequency at 1 rad/m, and per spatial frequency "
+           "at 0.1 cycles/m): give one of them";
+  }
+  if (a.code) {
+    const auto selected = generate::catalogueClass(*a.code);
+    if (!selected) {
+      return fmt::format("there is no road class code {}: the first catalogue has codes 1 to 19, the ISO catalogue "
+                         "31 to 36 (niwelak-tool classes lists them)",
+                         *a.code);
+    }
+    out = *selected;
+  } else if (a.letter) {
+    const auto selected = a.letter->size() == 1 ? generate::iso8608Class((*a.letter)[0]) : std::nullopt;
+    if (!selected) return fmt::format("--iso8608 takes one letter, A to H, not '{}'", *a.letter);
+    out = *selected;
+  } else if (a.level) {
+    if (!std::isfinite(*a.level) || *a.level <= 0.0) {
+      return fmt::format("--level must be a positive number of m^3, not {}", *a.level);
+    }
+    // ISO 8608 draws its classes with waviness 2.
+    const double we = a.we ? *a.we : 2.0;
+    if (!std::isfinite(we)) return fmt::format("WE must be a finite number, not {}", we);
+    out = generate::explicitClass(we, generate::gwm0FromLevel(*a.level, we));
+  } else if (a.gwm0 && !a.we) {
+    return "--gwm0 needs --we (--waviness) as well: the level at 1 rad/m and the slope make the PSD";
+  } else if (a.we && !a.gwm0) {
+    return "--we needs a level as well: --gwm0 (per angular frequency at 1 rad/m) or --level (Gd(n0) at 0.1 "
+           "cycles/m)";
+  } else if (a.we && a.gwm0) {
+    out = generate::explicitClass(*a.we, *a.gwm0);
+  } else {
+    return "name the road class: --class CODE, --iso8608 LETTER, --level GD (with --we WE, or waviness 2), or --we "
+           "WE with --gwm0 GWM0; niwelak-tool classes lists the codes and classes";
+  }
+  return {};
+}
+
+}  // namespace
 
 CLI::App* addGenerateCommand(CLI::App& app, GenerateArguments& a) {
   CLI::App* g = addCommand(
@@ -25,7 +81,9 @@ CLI::App* addGenerateCommand(CLI::App& app, GenerateArguments& a) {
         "ten realizations as one NumPy array: numpy.load('roads.npy') has shape (10, 2, 8192)"}},
       "The road class is named one way: --class CODE, --iso8608 LETTER, --level GD (with --we WE, or waviness 2),\n"
       "or --we WE with --gwm0 GWM0.  niwelak-tool classes lists every code and ISO 8608 class with its WE, GWM0,\n"
-      "Gd(n0) and standard deviation.");
+      "Gd(n0) and standard deviation.  Every file says how it was made (seed, class, tracks and their positions,\n"
+      "realizations, lead-in, whether it repeats): in comment lines after the CSV header, in the OpenCRG comment\n"
+      "block, and for wyn in the sidecar FILE.json, which info reads.");
   const std::string naming = " (no default; see below)";
   g->add_option("--class", a.code, "road class code: 1 to 19 (first catalogue), 31 to 36 (ISO catalogue)" + naming)
       ->type_name("CODE");
@@ -51,14 +109,16 @@ CLI::App* addGenerateCommand(CLI::App& app, GenerateArguments& a) {
                   "tyre half-length SLA of the moving-average filter [m], 0 for none (the program's typical value "
                   "is 0.1)");
   addNumberOption(*g, "--coherence,--wko", a.coherence, "WKO",
-                  "coherence exp(-WKO dy OMEGA / OMEGA0) of tracks dy apart");
+                  "coherence of the amplitudes of tracks dy apart, exp(-WKO dy OMEGA / OMEGA0); its square is the "
+                  "magnitude-squared coherence");
   addCountOption(*g, "--seed", a.seed, "64-bit seed (default: drawn, and printed on standard error)", SEED_VALUE);
   addCountOption(*g, "--realizations", a.realizations, "number of independent realizations");
-  addCountOption(*g, "--jobs", a.jobs, "worker threads, 0 for one per core (the output does not depend on it)");
+  addCountOption(*g, "--jobs", a.jobs, "worker threads, 0 for one per core (the roads do not depend on it)");
   addFormatOption(*g, a.format, {"wyn", "csv", "crg", "crg-binary", "npy"},
-                  "csv, wyn (the layout of the program's results file), crg (OpenCRG text), crg-binary (OpenCRG "
-                  "with binary data, as --format crg --binary) or npy (NumPy's array file of shape (realizations, "
-                  "tracks, points), the step in a comment of its header)");
+                  "csv, wyn (the layout of the program's results file, with a sidecar FILE.json beside a file "
+                  "given with -o), crg (OpenCRG text), crg-binary (OpenCRG with binary data, as --format crg "
+                  "--binary) or npy (NumPy's array file of shape (realizations, tracks, points), the step in a "
+                  "comment of its header)");
   g->add_flag("--double", a.doublePrecision,
               "crg with 20-character reals (LDFI) instead of 10 (LRFI), or with --binary 8-byte reals (KDBI) "
               "instead of 4 (KRBI)");
@@ -73,6 +133,26 @@ CLI::App* addGenerateCommand(CLI::App& app, GenerateArguments& a) {
               "cut each track out of a periodic road twice as long, so that its ends differ (csv, crg and npy)");
   addOutputOption(*g, a.output, "output file");
   return g;
+}
+
+std::string toGenerateOptions(const GenerateArguments& a, generate::GenerateOptions& o) {
+  if (std::string why = selectRoadClass(a, o.roadClass); !why.empty()) return why;
+  if (!parseBand(a.band, o.waveLow, o.waveHigh)) {
+    return "--band takes two wavelengths WL,WU in metres, not '" + a.band + "'";
+  }
+  o.step = a.step;
+  o.length = a.length;
+  o.points = a.points;
+  o.tracks = a.tracks;
+  o.trackSpacing = a.trackSpacing;
+  o.tyreHalfLength = a.tyre;
+  o.coherence = a.coherence;
+  o.realizations = a.realizations;
+  o.jobs = a.jobs;
+  o.leadIn = a.leadIn;
+  o.blend = a.blend;
+  o.periodic = !a.notPeriodic;
+  return {};
 }
 
 }  // namespace niwelak::tool

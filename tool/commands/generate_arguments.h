@@ -10,6 +10,10 @@ namespace CLI {
 class App;
 }
 
+namespace niwelak::generate {
+struct GenerateOptions;
+}
+
 namespace niwelak::tool {
 
 struct GenerateArguments {
@@ -39,5 +43,10 @@ struct GenerateArguments {
 
 // Adds the subcommand and binds its options to `arguments`.
 CLI::App* addGenerateCommand(CLI::App& app, GenerateArguments& arguments);
+
+// Fills the generator's options from the arguments as typed, all but the
+// seed, which is the caller's to draw when none was given.  Returns why the
+// arguments make no request, in the words the user is shown, or nothing.
+std::string toGenerateOptions(const GenerateArguments& arguments, generate::GenerateOptions& options);
 
 }  // namespace niwelak::tool

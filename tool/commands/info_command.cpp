@@ -8,9 +8,24 @@
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
 #include "tool/commands/tool_messages.h"
+#include "tool/generate/wyn_sidecar.h"
 #include "tool/inputs/road_input.h"
+#include "tool/inputs/road_origin.h"
 
 namespace niwelak::tool {
+namespace {
+
+// Who made the file and how, when it says so: "  made by ..." lines.
+std::string madeBy(const generate::Provenance& facts, const std::string& source) {
+  const auto tool = generate::textFact(facts, "tool_version");
+  const auto command = generate::textFact(facts, "command");
+  if (!tool && !command) return {};
+  std::string s = fmt::format("  made by      niwelak-tool {} ({})\n", tool.value_or("of unknown version"), source);
+  if (command) s += fmt::format("               {}\n", *command);
+  return s;
+}
+
+}  // namespace
 
 // The number by which `iri` and `psd --track` name a profile of a file of
 // heights alone (the tool's CSV, OpenCRG, npy): its height column, long
@@ -25,19 +40,26 @@ int runInfo(const std::string& path) {
     printMessage(*in.error);
     return EXIT_BAD_INPUT;
   }
+  for (const std::string& note : in.notes) printMessage("note: {}", note);
   if (in.kind != RoadInput::Kind::Results) {
     for (const std::string& u : in.unusable) printMessage("{}: {}; it is left out", path, u);
     fmt::print("{}: {} track{}\n", path, in.profiles.size(), in.profiles.size() == 1 ? "" : "s");
+    fmt::print("{}", madeBy(in.provenance, "from its comment lines"));
     for (std::size_t i = 0; i < in.profiles.size(); ++i) {
       const RoadProfile& p = in.profiles[i];
-      fmt::print("\n{}", describeTrack(trackTitle(p, i), p.x0, p.step, p.heights));
+      fmt::print("\n{}", describeTrack(trackTitle(p, i), p.x0, p.step, p.heights, p.origin));
     }
     return EXIT_OK;
   }
   const ResultsFile& file = in.results;
   fmt::print("{}: {} block{}\n", path, file.blocks.size(), file.blocks.size() == 1 ? "" : "s");
+  fmt::print("{}", madeBy(in.provenance, "from its sidecar " + generate::wynSidecarPath(path)));
+  const std::optional<generate::Provenance> sidecar =
+      in.provenance.empty() ? std::nullopt : std::optional<generate::Provenance>(in.provenance);
   for (std::size_t i = 0; i < file.blocks.size(); ++i) {
-    fmt::print("\n{}", describeBlock(file.blocks[i], static_cast<int>(i + 1)));
+    const int block = static_cast<int>(i + 1);
+    const std::string origin = blockOrigin(file.blocks[i], block, sidecar, in.sidecarIgnored);
+    fmt::print("\n{}", describeBlock(file.blocks[i], block, origin));
   }
   if (!file.unreadable.empty()) {
     fmt::print("\nFields without a number:\n");
@@ -52,13 +74,18 @@ Subcommand addInfoCommand(CLI::App& app) {
   auto path = std::make_shared<std::string>();
   CLI::App* info = addCommand(
       app, "info",
-      "summary of every block (or every track of a CSV, OpenCRG or npy file): parameters, statistics, ISO 8608 "
-      "class, IRI",
+      "summary of every block (or every track of a CSV, OpenCRG or npy file): where it came from, parameters, "
+      "statistics, ISO 8608 class, IRI",
       {{"info NIWZBIOR.WYN", "one summary per block of the program's results file"},
-       {"info roads.wyn", "the same for roads written by generate --format wyn"},
+       {"info roads.wyn", "the same for roads written by generate --format wyn, with seed, realization and track"},
        {"info road.csv", "one summary per track of the tool's CSV"},
-       {"info roads.npy", "one summary per track and realization of generate's NumPy array file"}});
-  addFileArgument(*info, *path, "results file (the program's NIWZBIOR.WYN or generate's wyn), the tool's CSV, an OpenCRG file (text or binary) or a NumPy .npy file");
+       {"info roads.npy", "one summary per track and realization of generate's NumPy array file"}},
+      "Each block's origin is the pass of the program that wrote it or, for a file generate --format wyn wrote,\n"
+      "the seed, realization and track its sidecar FILE.json gives (a sidecar that does not describe the file\n"
+      "is reported and ignored); each track's, what the CSV's comment lines or the OpenCRG comment block say.");
+  addFileArgument(*info, *path,
+                  "results file (the program's NIWZBIOR.WYN or generate's wyn), the tool's CSV, an OpenCRG file "
+                  "(text or binary) or a NumPy .npy file");
   return {info, [path] { return runInfo(*path); }};
 }
 

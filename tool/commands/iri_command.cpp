@@ -4,11 +4,15 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "tool/analysis/iri.h"
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
+#include "tool/commands/invocation.h"
 #include "tool/commands/tool_messages.h"
+#include "tool/generate/provenance_text.h"
+#include "tool/inputs/input_provenance.h"
 #include "tool/inputs/road_input.h"
 
 namespace niwelak::tool {
@@ -19,6 +23,7 @@ int runIri(const std::string& path, double segment, const std::string& output) {
     printMessage("{}", *in.error);
     return EXIT_BAD_INPUT;
   }
+  for (const std::string& note : in.notes) printMessage("note: {}", note);
   bool leftOut = false;
   for (const std::string& u : in.unusable) {
     printMessage("{}: {}; it is left out", path, u);
@@ -26,6 +31,7 @@ int runIri(const std::string& path, double segment, const std::string& output) {
   }
   std::string segments, wholes;
   std::set<double> unsmoothedSteps;  // each said once
+  std::vector<InputPart> measured;
   for (std::size_t i = 0; i < in.profiles.size(); ++i) {
     const RoadProfile& p = in.profiles[i];
     // A block by its number; a CSV track by its height column, counted on
@@ -49,12 +55,18 @@ int runIri(const std::string& path, double segment, const std::string& output) {
     };
     for (const IriSection& s : r->segments) segments += row(s);
     wholes += row(r->whole);
+    measured.push_back(partOf(p));
   }
   if (segments.empty() && wholes.empty()) {
     printMessage("{}: no profile to measure", path);
     return EXIT_BAD_INPUT;
   }
-  const int written = writeOutput(output, "track,from_m,to_m,iri_m_per_km\n" + segments + wholes);
+  generate::Provenance facts = generate::invocationFacts(toolInvocation(), "iri");
+  if (segment > 0.0) generate::addNumber(facts, "segment_m", segment);
+  const generate::Provenance input = inputFacts(path, in, measured);
+  facts.insert(facts.end(), input.begin(), input.end());
+  const int written = writeOutput(
+      output, generate::withProvenanceAfterHeader("track,from_m,to_m,iri_m_per_km\n" + segments + wholes, facts));
   return written != EXIT_OK ? written : leftOut ? EXIT_BAD_INPUT : EXIT_OK;
 }
 

@@ -10,7 +10,10 @@
 #include "tool/analysis/welch_psd.h"
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
+#include "tool/commands/invocation.h"
 #include "tool/commands/tool_messages.h"
+#include "tool/generate/provenance_text.h"
+#include "tool/inputs/input_provenance.h"
 #include "tool/inputs/road_input.h"
 
 namespace niwelak::tool {
@@ -31,6 +34,7 @@ int runPsd(const PsdArguments& a) {
     printMessage("{}", *in.error);
     return EXIT_BAD_INPUT;
   }
+  for (const std::string& note : in.notes) printMessage("note: {}", note);
   // The profile: a block of a results file, a track of the other kinds.
   const RoadProfile* profile = nullptr;
   const ResultsBlock* block = nullptr;
@@ -119,7 +123,14 @@ int runPsd(const PsdArguments& a) {
     printMessage("{}: no line of its periodogram carries anything to estimate", label);
     return EXIT_BAD_INPUT;
   }
-  return writeOutput(a.output, psdCsv(table, block ? blockClassDensity(*block) : std::function<double(double)>{}));
+  generate::Provenance facts = generate::invocationFacts(toolInvocation(), "psd");
+  generate::addText(facts, "method", a.method);
+  if (a.windowLength) generate::addNumber(facts, "window_length_m", *a.windowLength);
+  const generate::Provenance input = inputFacts(a.path, in, {partOf(*profile)});
+  facts.insert(facts.end(), input.begin(), input.end());
+  return writeOutput(a.output, generate::withProvenanceAfterHeader(
+                                   psdCsv(table, block ? blockClassDensity(*block) : std::function<double(double)>{}),
+                                   facts));
 }
 
 Subcommand addPsdCommand(CLI::App& app) {

@@ -9,7 +9,9 @@
 #include <limits>
 #include <vector>
 
+#include "tool/generate/generation_provenance.h"
 #include "tool/generate/output_blocks.h"
+#include "tool/generate/provenance_text.h"
 
 namespace niwelak::generate {
 namespace {
@@ -125,25 +127,7 @@ CrgRoadWriter::CrgRoadWriter(std::FILE* out, const GenerationPlan& plan, CrgPrec
 
 std::string CrgRoadWriter::header() const {
   const GenerateOptions& o = plan_.options;
-  std::vector<std::string> comment;
-  comment.push_back("random road surface, " + o.roadClass.label);
-  comment.push_back("seed " + std::to_string(o.seed) + ", " + std::to_string(o.tracks) +
-                    (o.tracks == 1 ? " track" : " tracks " + crgFigure(o.trackSpacing) + " m apart") +
-                    ", WKO = " + crgFigure(o.coherence));
-  comment.push_back("band WL = " + crgFigure(o.waveLow) + " m to WU = " + crgFigure(o.waveHigh) +
-                    " m, tyre SLA = " + crgFigure(o.tyreHalfLength) + " m");
-  comment.push_back(std::to_string(plan_.roadPoints) + " points " + crgFigure(o.step) + " m apart");
-  if (!plan_.periodic()) {
-    comment.push_back("not periodic: cut out of a periodic road of " + std::to_string(plan_.points) + " points");
-  }
-  if (plan_.leadInPoints > 0) {
-    const double length = static_cast<double>(plan_.leadInPoints) * o.step;
-    comment.push_back("Lead-in: u from -" + crgFigure(length) + " m to 0 is flat at 0, then");
-    comment.push_back("fades the road in over its last " +
-                      crgFigure(static_cast<double>(plan_.blendPoints) * o.step) +
-                      " m (weight 10s^3-15s^4+6s^5).");
-    comment.push_back("The generated road begins at u = 0.");
-  }
+  std::vector<std::string> comment = provenanceCrgRecords(generationProvenance(plan_), CRG_HEADER_RECORD);
   if (o.tracks == 1) {
     comment.push_back("Long section 1 is the one track, on the reference line. OpenCRG");
     comment.push_back("needs at least two long sections across the road, so long");

@@ -8,38 +8,13 @@
 #include <vector>
 
 #include "tool/generate/abscissa_text.h"
+#include "tool/generate/generation_provenance.h"
 #include "tool/generate/output_blocks.h"
+#include "tool/generate/provenance_text.h"
 
 namespace niwelak::generate {
-namespace {
 
-std::string figure(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.12g", value);
-  return text;
-}
-
-}  // namespace
-
-std::string roadCsvComments(const GenerationPlan& plan) {
-  if (plan.leadInPoints == 0 && plan.periodic()) return {};
-  const double step = plan.options.step;
-  std::string text;
-  if (plan.leadInPoints > 0) {
-    const double length = static_cast<double>(plan.leadInPoints) * step;
-    const double blend = static_cast<double>(plan.blendPoints) * step;
-    text += "# lead-in: x_m from -" + figure(length) + " to 0 is flat at 0, then fades the road in over its last " +
-            figure(blend) + " m (weight 10s^3 - 15s^4 + 6s^5); the generated road begins at x_m = 0\n";
-  }
-  if (plan.periodic()) {
-    text += "# periodic: the generated road repeats after " + figure(static_cast<double>(plan.roadPoints) * step) +
-            " m\n";
-  } else {
-    text += "# not periodic: the generated road is cut out of a periodic road of " + std::to_string(plan.points) +
-            " points, so its ends differ\n";
-  }
-  return text;
-}
+std::string roadCsvComments(const GenerationPlan& plan) { return provenanceCsvLines(generationProvenance(plan)); }
 
 CsvRoadWriter::CsvRoadWriter(std::FILE* out, const GenerationPlan& plan) : out_(out), plan_(plan) {}
 

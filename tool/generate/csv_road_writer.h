@@ -5,12 +5,12 @@
 // Heights are written in the shortest form that reads back to the same
 // double.
 //
-// A road with a lead-in, or one that is not periodic, says so in comment
-// lines right after the header (where numpy's loadtxt and genfromtxt skip
-// them, as does pandas with comment="#"):
-//   # lead-in: ... the generated road begins at x_m = 0   (x_m < 0 is the lead-in)
-//   # periodic: ...   or   # not periodic: ...          (the generated road)
-// The tool's reader takes the lead-in apart from the road by them.
+// Right after the header, comment lines say what the road is: the
+// provenance of the run, one "# key: value" line per fact
+// (generation_provenance.h, provenance_text.h), where numpy, pandas and
+// MATLAB skip them as the README shows.  The tool's reader takes the
+// lead-in apart from the road by lead_in_m, and knows from periodic
+// whether the road repeats after its last point.
 #include <cstdio>
 #include <string>
 
@@ -19,8 +19,7 @@
 
 namespace niwelak::generate {
 
-// The comment lines of the plan's output, each ending in a line feed, or
-// nothing for a periodic road without a lead-in.
+// The comment lines of the plan's output, each ending in a line feed.
 std::string roadCsvComments(const GenerationPlan& plan);
 
 // Rows are formatted in pieces on the plan's threads and written in order

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tool/generate/invocation.h"
 #include "tool/generate/road_class_selection.h"
 #include "tool/generate/road_spectrum_model.h"
 
@@ -36,6 +37,9 @@ struct GenerateOptions {
   // false: the road is cut out of a periodic one at least twice as long,
   // so that its two ends are not the same height.
   bool periodic = true;
+  // How the tool was run, for the provenance of what it writes.
+  Invocation invocation;
+  bool seedDrawn = false;               // the seed was drawn, not given
 };
 
 inline constexpr std::uint64_t DEFAULT_POINTS = 1024;

@@ -63,6 +63,14 @@ double levelFromGwm0(double gwm0, double we) {
   return twoPi * gwm0 * std::pow(twoPi * ISO_REFERENCE_FREQUENCY, -we);
 }
 
+char iso8608ClassOf(double gdN0) {
+  double limit = 32e-6;
+  for (char c = 'A'; c < 'H'; ++c, limit *= 4) {
+    if (gdN0 < limit) return c;
+  }
+  return 'H';
+}
+
 RoadClass explicitClass(double we, double gwm0) {
   char text[96];
   std::snprintf(text, sizeof text, "WE = %.7g, GWM0 = %.7g m**3/rad", we, gwm0);

@@ -31,4 +31,9 @@ inline constexpr double ISO_REFERENCE_FREQUENCY = 0.1;  // n0 [cycles/m]
 double gwm0FromLevel(double gdN0, double we);
 double levelFromGwm0(double gwm0, double we);
 
+// The ISO 8608 class of a level Gd(n0) [m^3]: its limits are 32, 128,
+// 512 ... x 1e-6 m^3, a factor of four apart; 'A' below the first, 'H'
+// from the last on.
+char iso8608ClassOf(double gdN0);
+
 }  // namespace niwelak::generate

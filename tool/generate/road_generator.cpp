@@ -6,7 +6,9 @@
 #include "tool/generate/csv_road_writer.h"
 #include "tool/generate/npy_road_writer.h"
 #include "tool/generate/output_file.h"
+#include "tool/generate/provenance_json.h"
 #include "tool/generate/wyn_road_writer.h"
+#include "tool/generate/wyn_sidecar.h"
 
 namespace niwelak::generate {
 namespace {
@@ -37,7 +39,7 @@ std::unique_ptr<RealizationSink> makeWriter(OutputFormat format, std::FILE* out,
 std::optional<GenerationPlan> prepare(const GenerateOptions& options, OutputFormat format, GenerateOutcome& outcome) {
   PlanOutcome planned = planGeneration(options);
   if (!planned.plan) {
-    outcome = {Status::InvalidOptions, planned.error, {}};
+    outcome = {Status::InvalidOptions, planned.error, {}, {}};
     return std::nullopt;
   }
   outcome.notes = planned.plan->notes;
@@ -114,16 +116,49 @@ GenerateOutcome generateRoads(const GenerateOptions& options, OutputFormat forma
     outcome.message = file.error();
     return outcome;
   }
+  // The wyn layout has no room for where its roads came from: a sidecar
+  // beside a regular file says it (wyn_sidecar.h), opened before the run
+  // so that a path it cannot take refuses the run rather than end it.
+  std::optional<OutputFile> sidecar;
+  if (format == OutputFormat::Wyn && file.kind() == OutputFile::Kind::Replaced) {
+    sidecar.emplace(wynSidecarPath(output));
+    if (sidecar->stream() == nullptr) {
+      outcome.status = Status::Failed;
+      outcome.message = sidecar->error() + " (the sidecar of " + output + "); " + file.unfinishedNote();
+      return outcome;
+    }
+  }
   const std::unique_ptr<RealizationSink> writer = makeWriter(format, file.stream(), *plan);
   std::string error = runBatch(*plan, *writer, progress);
+  std::optional<ContentFingerprint> written;
+  if (error.empty() && sidecar) {
+    written = fingerprintWritten(file.stream(), error);
+  }
   if (error.empty()) {
     error = file.commit();
   }
   if (!error.empty()) {
     outcome.status = Status::Failed;
     outcome.message = error + "; " + file.unfinishedNote();
+    return outcome;  // an unfinished temporary file goes with `file`, and the sidecar's with it
   }
-  return outcome;  // an unfinished temporary file goes with `file`
+  if (sidecar) {
+    const std::string json = provenanceJson(wynSidecarFacts(*plan, *written));
+    std::string failure;
+    if (std::fwrite(json.data(), 1, json.size(), sidecar->stream()) != json.size()) {
+      failure = "cannot write " + wynSidecarPath(output);
+    } else {
+      failure = sidecar->commit();
+    }
+    if (!failure.empty()) {
+      outcome.status = Status::Failed;
+      outcome.message = failure + "; " + output + " is complete, but without the sidecar that says where its roads "
+                        "came from (" + sidecar->unfinishedNote() + ")";
+      return outcome;
+    }
+    outcome.sidecar = wynSidecarPath(output);
+  }
+  return outcome;
 }
 
 }  // namespace niwelak::generate

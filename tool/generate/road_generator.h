@@ -34,14 +34,16 @@ struct GenerateOutcome {
   Status status = Status::Done;
   std::string message;              // the reason, when not Done
   std::vector<std::string> notes;   // adjustments made to the options, for the user
+  std::string sidecar;              // the sidecar written beside a wyn file, or empty
 };
 
 // Why the plan cannot be written in this format, or empty.
 std::string formatRestrictions(OutputFormat format, const GenerationPlan& plan);
 
 // Writes to the path `output` as OutputFile opens it ("-" or empty for
-// standard output).  On failure the message ends with what became of the
-// path.
+// standard output), and a wyn file's sidecar beside it when it is a
+// regular file (wyn_sidecar.h).  On failure the message ends with what
+// became of the path.
 GenerateOutcome generateRoads(const GenerateOptions& options, OutputFormat format, const std::string& output,
                               const ProgressCallback& progress = {});
 

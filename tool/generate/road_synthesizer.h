@@ -1,7 +1,8 @@
 #pragma once
 // Synthesis of one realization: at each spectral line the tracks' complex
 // amplitudes are independent Gaussian draws mixed by the Cholesky factor of
-// the coherence matrix exp(-WKO |y_i - y_j| OMEGA / OMEGA0), scaled to the
+// the coherence matrix exp(-WKO |y_i - y_j| OMEGA / OMEGA0) (the correlation of
+// the amplitudes; its square is the magnitude-squared coherence), scaled to the
 // line model of the road spectrum (spectral_line_model.h), and each track
 // is one inverse real transform.
 //

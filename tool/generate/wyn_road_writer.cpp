@@ -12,7 +12,7 @@
 #include "postproc/spline.h"
 #include "postproc/statistics.h"
 #include "textio/format_control.h"
-#include "textio/format_text.h"
+#include "textio/format_program.h"
 #include "tool/generate/output_blocks.h"
 #include "tool/results_reader/results_formats.h"
 
@@ -55,12 +55,15 @@ Item realItem(double v) { return {Item::Kind::Real, 0, static_cast<Real>(v)}; }
 
 // The texts of a block, each read once for every statement of every block.
 struct BlockTexts {
-  FormatText first{formats::FIRST_LINE}, spline{formats::SPLINE_LINE}, caption{formats::SPLINE_CAPTION},
-      x1AndSla{formats::X1_AND_SLA}, step{formats::STEP}, statisticsHeading{formats::STATISTICS_HEADING},
-      statistics{formats::STATISTICS}, profileHeading{formats::PROFILE_HEADING}, profile{formats::PROFILE_LINE},
-      summaryHeading{formats::SUMMARY_HEADING}, ist{formats::IST_LINE}, ifiltr{formats::IFILTR_LINE},
-      sla{formats::SLA_LINE}, grid{formats::GRID}, description{formats::STATISTICAL_DESCRIPTION},
-      roadCodes{formats::ROAD_CODES};
+  FormatProgram first = compileFormat(formats::FIRST_LINE), spline = compileFormat(formats::SPLINE_LINE),
+                caption = compileFormat(formats::SPLINE_CAPTION), x1AndSla = compileFormat(formats::X1_AND_SLA),
+                step = compileFormat(formats::STEP), statisticsHeading = compileFormat(formats::STATISTICS_HEADING),
+                statistics = compileFormat(formats::STATISTICS), profileHeading = compileFormat(formats::PROFILE_HEADING),
+                profile = compileFormat(formats::PROFILE_LINE), summaryHeading = compileFormat(formats::SUMMARY_HEADING),
+                ist = compileFormat(formats::IST_LINE), ifiltr = compileFormat(formats::IFILTR_LINE),
+                sla = compileFormat(formats::SLA_LINE), grid = compileFormat(formats::GRID),
+                description = compileFormat(formats::STATISTICAL_DESCRIPTION),
+                roadCodes = compileFormat(formats::ROAD_CODES);
 };
 
 const BlockTexts& blockTexts() {
@@ -68,10 +71,10 @@ const BlockTexts& blockTexts() {
   return texts;
 }
 
-// One write statement: the items through the format, then its end.  A
-// layout that does not take its items is a fault of this writer.
-void statement(FormatControl& control, std::initializer_list<Item> items) {
-  control.restart();
+// One write statement over `format`: the items, then its end.  A layout
+// that does not take its items is a fault of this writer.
+void statement(FormatControl& control, const FormatProgram& format, std::initializer_list<Item> items) {
+  control.start(format, MAX_RECORD);
   int error = 0;
   for (const Item& item : items) {
     error = item.kind == Item::Kind::Integer ? control.putInteger(item.integer) : control.putReal(item.real);
@@ -81,11 +84,19 @@ void statement(FormatControl& control, std::initializer_list<Item> items) {
   if (error != 0) throw std::runtime_error("cannot write the wyn output (error " + std::to_string(error) + ")");
 }
 
-void statement(TextPiece& out, const FormatText& format, std::initializer_list<Item> items) {
-  PieceSink sink(out);
-  FormatControl control(format, MAX_RECORD, sink);
-  statement(control, items);
-}
+// Format control for the statements of one piece, with the record's
+// storage kept from statement to statement.
+class PieceStatements {
+ public:
+  explicit PieceStatements(TextPiece& out) : sink_(out), control_("()", MAX_RECORD, sink_) {}
+  void operator()(const FormatProgram& format, std::initializer_list<Item> items) {
+    statement(control_, format, items);
+  }
+
+ private:
+  PieceSink sink_;
+  FormatControl control_;
+};
 
 // Counts that exceed an Integer field print as asterisks, as in the
 // program; they still must fit the type.
@@ -148,48 +159,47 @@ std::string WynRoadWriter::writeBlock(const std::vector<float>& heights) {
   const std::size_t lines = plan_.points;
   const std::size_t runPieces = (lines + LINES_PER_PIECE - 1) / LINES_PER_PIECE;
   const auto format = [&](std::size_t piece, TextPiece& out) {
+    PieceStatements statement(out);
     const bool spline = piece < runPieces;
     const bool middle = piece == runPieces;
-    if (piece == 0) statement(out, t.first, {realItem(X1), integerItem(N), realItem(H)});
+    if (piece == 0) statement(t.first, {realItem(X1), integerItem(N), realItem(H)});
     if (middle) {
-      statement(out, t.caption, {});
-      statement(out, t.x1AndSla, {realItem(X1), realItem(o.tyreHalfLength)});
-      statement(out, t.step, {realItem(H)});
-      statement(out, t.statisticsHeading, {});
-      statement(out, t.statistics, {realItem(STATX[0]), realItem(STATX[2]), realItem(STATX[3]), realItem(STATX[4])});
-      statement(out, t.profileHeading, {});
+      statement(t.caption, {});
+      statement(t.x1AndSla, {realItem(X1), realItem(o.tyreHalfLength)});
+      statement(t.step, {realItem(H)});
+      statement(t.statisticsHeading, {});
+      statement(t.statistics, {realItem(STATX[0]), realItem(STATX[2]), realItem(STATX[3]), realItem(STATX[4])});
+      statement(t.profileHeading, {});
       return;
     }
     const std::size_t run = spline ? piece : piece - runPieces - 1;
     const std::size_t first = run * LINES_PER_PIECE;
     const std::size_t last = std::min(lines, first + LINES_PER_PIECE);
-    PieceSink sink(out);
-    FormatControl control(spline ? t.spline : t.profile, MAX_RECORD, sink);
     for (std::size_t K = first; K < last; ++K) {
       if (spline) {
         const Real* c = &WPRDX[4 * K];
-        statement(control, {realItem(c[0]), realItem(c[1]), realItem(c[2]), realItem(c[3])});
+        statement(t.spline, {realItem(c[0]), realItem(c[1]), realItem(c[2]), realItem(c[3])});
       } else {
         const auto I = static_cast<double>(K);
         const Real XOD = static_cast<Real>(static_cast<double>(X1) + I * static_cast<double>(H));
-        statement(control, {realItem(XOD), realItem(heights[K])});
+        statement(t.profile, {realItem(XOD), realItem(heights[K])});
       }
     }
     if (spline || last < lines) return;
-    statement(out, t.summaryHeading, {});
-    statement(out, t.ist, {integerItem(0)});
-    statement(out, t.ifiltr, {integerItem(o.tyreHalfLength > 0.0 ? 1 : 0)});
-    statement(out, t.sla, {realItem(o.tyreHalfLength)});
-    statement(out, t.grid,
+    statement(t.summaryHeading, {});
+    statement(t.ist, {integerItem(0)});
+    statement(t.ifiltr, {integerItem(o.tyreHalfLength > 0.0 ? 1 : 0)});
+    statement(t.sla, {realItem(o.tyreHalfLength)});
+    statement(t.grid,
               {integerItem(N), integerItem(o.tracks), realItem(o.step), realItem(o.trackSpacing),
                realItem(static_cast<double>(N - 1) * o.step),
                realItem(static_cast<double>(o.tracks - 1) * o.trackSpacing)});
-    statement(out, t.description,
+    statement(t.description,
               {integerItem(o.roadClass.code), realItem(o.roadClass.we), realItem(o.roadClass.gwm0),
                realItem(o.coherence), integerItem(asInteger(plan_.points / 2 + 1)), realItem(omegaStep),
                realItem(o.waveLow), realItem(o.waveHigh), realItem(df2), realItem(plan_.spectrum.omegaLow),
                realItem(plan_.spectrum.omegaHigh)});
-    statement(out, t.roadCodes, {});
+    statement(t.roadCodes, {});
   };
   return writePiecesInOrder(out_, 2 * runPieces + 1, plan_.threads, format, "wyn");
 }

@@ -8,6 +8,8 @@
 #include <limits>
 #include <map>
 
+#include "tool/generate/provenance_text.h"
+
 namespace niwelak::tool {
 namespace {
 
@@ -127,7 +129,7 @@ CrgRoads readRoadCrg(std::string_view bytes) {
       continue;
     }
     if (block == "CT") {
-      comment.emplace_back(trim(line));
+      comment.emplace_back(line);
       continue;
     }
     if (line.starts_with("*")) continue;
@@ -271,8 +273,19 @@ CrgRoads readRoadCrg(std::string_view bytes) {
   if (crossSections < 2) return failure("the road surface has fewer than 2 cross sections");
 
   // What generate says of its own roads.
+  out.provenance = generate::readProvenanceCrgRecords(comment);
   bool leadIn = false, notPeriodic = false, generated = false;
-  for (const std::string& line : comment) {
+  for (const generate::Fact& f : out.provenance) {
+    if (f.key == "lead_in_m") {
+      double length = 0.0;
+      const auto [end, error] = std::from_chars(f.value.data(), f.value.data() + f.value.size(), length);
+      leadIn = leadIn || (error == std::errc() && end == f.value.data() + f.value.size() && length > 0.0);
+    } else if (f.key == "periodic" && !notPeriodic && !generated) {
+      (f.value == "no" || f.value == "false" ? notPeriodic : generated) = true;
+    }
+  }
+  for (const std::string& record : comment) {
+    const std::string_view line = trim(record);
     leadIn = leadIn || line.starts_with("Lead-in: u from");
     notPeriodic = notPeriodic || line.starts_with("not periodic");
     generated = generated || line.starts_with("random road surface");

@@ -14,14 +14,19 @@
 // from REFERENCE_LINE_END_U (for text without it, from the data), and the
 // data must hold them all: nothing is allocated beyond what the file holds.
 //
-// Of the comments `generate` writes in $CT, "Lead-in: u from ..." says that
-// the cross sections before u = 0 are a lead-in, and "not periodic" that
-// the road does not repeat; a road surface `generate` wrote without it
-// ("random road surface, ...") repeats after its last point.
+// The records of $CT that state facts, "key: value" (provenance_text.h),
+// are the file's provenance; of them, lead_in_m > 0 says that the cross
+// sections before u = 0 are a lead-in, and periodic whether the road
+// repeats after its last point.  Files of earlier releases said the same
+// in sentences, which are read too: "Lead-in: u from ..." and "not
+// periodic"; a road surface they wrote without the latter ("random road
+// surface, ...") repeats.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tool/generate/provenance.h"
 
 namespace niwelak::tool {
 
@@ -39,6 +44,7 @@ struct CrgRoads {
   double x0 = 0.0;                     // u of the road's first cross section, after any lead-in [m]
   double vIncrement = 0.0;             // between neighbouring long sections [m]
   std::optional<bool> periodic;
+  generate::Provenance provenance;     // the facts its $CT block states
   std::optional<std::string> error;    // "line N: why" or why
 };
 

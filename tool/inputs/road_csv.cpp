@@ -4,6 +4,8 @@
 #include <cmath>
 #include <map>
 
+#include "tool/generate/provenance_text.h"
+
 namespace niwelak::tool {
 namespace {
 
@@ -27,16 +29,32 @@ struct Lines {
 
 bool isComment(std::string_view line) { return !line.empty() && line.front() == '#'; }
 
-// What a comment of `generate` says of the road, by its first words.
+// A comment line that says what the road is.  Provenance lines
+// ("# key: value") are kept whole; of them, lead_in_m and periodic say
+// how the rows are to be read.  The sentences of earlier releases
+// ("# lead-in: ...", "# periodic: ...", "# not periodic: ...") say the
+// same and are read too.
 void readRemark(std::string_view line, CsvRoads& out) {
+  if (std::optional<generate::Fact> fact = generate::readProvenanceLine(line)) {
+    if (fact->key == "lead_in_m") {
+      double length = 0.0;
+      const std::string& v = fact->value;
+      const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), length);
+      if (error == std::errc() && end == v.data() + v.size() && length > 0.0) out.leadIn = true;
+    } else if (fact->key == "periodic" && !out.periodic) {
+      out.periodic = !(fact->value == "no" || fact->value == "false");
+    }
+    out.provenance.push_back(std::move(*fact));
+    return;
+  }
   line.remove_prefix(1);
   while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
   if (line.starts_with("lead-in")) {
     out.leadIn = true;
   } else if (line.starts_with("not periodic")) {
-    out.periodic = false;
+    if (!out.periodic) out.periodic = false;
   } else if (line.starts_with("periodic")) {
-    out.periodic = true;
+    if (!out.periodic) out.periodic = true;
   }
 }
 

@@ -5,14 +5,22 @@
 // `realization` column, then one row per point.  x must advance by one
 // constant step.
 //
-// Comments of `generate` that say what the road is (csv_road_writer.h):
-//   "# lead-in..."       the rows before x = 0 are a lead-in, not road;
-//   "# periodic..."      the road repeats after its last point;
-//   "# not periodic..."  it does not.
+// Comment lines of the tool that say what the road is: its provenance,
+// "# key: value" (provenance_text.h), of which two change how the rows
+// are read:
+//   "# lead_in_m: L"    with L > 0: the rows before x = 0 are a lead-in,
+//                       not road;
+//   "# periodic: yes"   the road repeats after its last point ("no": it
+//                       does not).
+// Files of earlier releases said the same in sentences, which are read
+// too: "# lead-in...", "# periodic...", "# not periodic...".  The first
+// line that says whether the road repeats counts.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tool/generate/provenance.h"
 
 namespace niwelak::tool {
 
@@ -30,6 +38,7 @@ struct CsvRoads {
   std::vector<CsvTrack> tracks;  // realization by realization, track by track
   bool leadIn = false;            // the file says its rows before x = 0 are a lead-in
   std::optional<bool> periodic;   // what the file says of its road; nothing when it says nothing
+  generate::Provenance provenance;  // every "# key: value" line, in order
   std::optional<std::string> error;  // "line N: what was expected"
 };
 

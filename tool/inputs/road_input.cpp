@@ -7,6 +7,8 @@
 #include "tool/inputs/road_crg.h"
 #include "tool/inputs/road_csv.h"
 #include "tool/inputs/road_npy.h"
+#include "tool/inputs/road_origin.h"
+#include "tool/inputs/wyn_sidecar_reader.h"
 
 namespace niwelak::tool {
 
@@ -62,6 +64,7 @@ void readCrg(std::string_view bytes, const std::string& name, RoadInput& in) {
     return;
   }
   if (std::isfinite(crg.vIncrement) && crg.vIncrement >= 0.0) in.trackSpacing = crg.vIncrement;
+  in.provenance = std::move(crg.provenance);
   for (std::size_t k = 0; k < crg.sections.size(); ++k) {
     CrgLongSection& s = crg.sections[k];
     RoadProfile p;
@@ -72,6 +75,7 @@ void readCrg(std::string_view bytes, const std::string& name, RoadInput& in) {
     p.heights = std::move(s.heights);
     p.leadIn = std::move(s.leadIn);
     p.periodic = crg.periodic;
+    p.origin = fileTrackOrigin(in.provenance, 0, p.track);
     if (finite(p, in.unusable)) in.profiles.push_back(std::move(p));
   }
 }
@@ -109,6 +113,7 @@ RoadInput readRoadInputText(std::string_view text, const std::string& name) {
       in.error = name + ":" + *csv.error;
       return in;
     }
+    in.provenance = std::move(csv.provenance);
     const bool numbered = !csv.tracks.empty() && csv.tracks.front().realization > 0;
     for (CsvTrack& t : csv.tracks) {
       RoadProfile p;
@@ -120,6 +125,7 @@ RoadInput readRoadInputText(std::string_view text, const std::string& name) {
       p.heights = std::move(t.heights);
       p.leadIn = std::move(t.leadIn);
       p.periodic = csv.periodic;
+      p.origin = fileTrackOrigin(in.provenance, p.realization, p.track);
       in.profiles.push_back(std::move(p));
     }
     return in;
@@ -128,7 +134,8 @@ RoadInput readRoadInputText(std::string_view text, const std::string& name) {
   in.kind = RoadInput::Kind::Results;
   in.results = readResultsFile(text);
   if (in.results.error) {
-    in.error = name + ":" + std::to_string(in.results.error->line) + ": " + in.results.error->message;
+    const int line = in.results.error->line;
+    in.error = name + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + in.results.error->message;
     return in;
   }
   for (std::size_t i = 0; i < in.results.blocks.size(); ++i) {
@@ -151,6 +158,7 @@ RoadInput readRoadInputText(std::string_view text, const std::string& name) {
     p.step = b.H.value;
     p.heights = std::move(*heights);
     p.periodic = true;
+    p.origin = blockOrigin(b, p.block, std::nullopt, false);
     in.profiles.push_back(std::move(p));
   }
   return in;
@@ -163,7 +171,18 @@ RoadInput readRoadInput(const std::string& path) {
     in.error = input.error();
     return in;
   }
-  return readRoadInputText(input.bytes(), path);
+  const std::string_view text = input.bytes();
+  RoadInput in = readRoadInputText(text, path);
+  if (in.error || in.kind != RoadInput::Kind::Results) return in;
+  SidecarReading sidecar = readWynSidecar(path, text, in.results);
+  if (!sidecar.note.empty()) in.notes.push_back(sidecar.note);
+  in.sidecarIgnored = !sidecar.note.empty();
+  if (sidecar.facts) in.provenance = *sidecar.facts;
+  for (RoadProfile& p : in.profiles) {
+    p.origin = blockOrigin(in.results.blocks[static_cast<std::size_t>(p.block - 1)], p.block, sidecar.facts,
+                           !sidecar.note.empty());
+  }
+  return in;
 }
 
 }  // namespace niwelak::tool

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tool/generate/provenance.h"
 #include "tool/results_reader/results_reader.h"
 
 namespace niwelak::tool {
@@ -34,6 +35,8 @@ struct RoadProfile {
     double we = 0.0, gwm0 = 0.0, waveLow = 0.0, waveHigh = 0.0, sla = 0.0;
   };
   std::optional<Spectrum> spectrum;
+  // Where it came from, in words (road_origin.h).
+  std::string origin;
 };
 
 struct RoadInput {
@@ -42,8 +45,15 @@ struct RoadInput {
   ResultsFile results;                // the blocks, when the file is a results file
   std::vector<RoadProfile> profiles;  // those with a usable profile, in file order
   std::vector<std::string> unusable;  // the others, each with the reason
-  // The lateral distance between neighbouring tracks [m], when the file
-  // gives it: the long sections' increment of an OpenCRG file, the
+  // What the file says of itself: a CSV's "# key: value" lines, the records
+  // of an OpenCRG comment block, an npy header's comment, a wyn file's
+  // sidecar (wyn_sidecar_reader.h); empty when it says nothing.
+  generate::Provenance provenance;
+  // Told to the user, not fatal: a sidecar that was ignored, and why.
+  std::vector<std::string> notes;
+  bool sidecarIgnored = false;  // a sidecar was there but does not describe the file
+  // The lateral distance between neighbouring tracks [m] that the format
+  // itself gives: the long sections' increment of an OpenCRG file, the
   // track_spacing_m of an npy file's header.
   std::optional<double> trackSpacing;
   // The file could not be read or is neither kind: "PATH: why" or
@@ -59,8 +69,10 @@ struct RoadInput {
   }
 };
 
-// `name` labels messages (the path as the user typed it).
+// `name` labels messages (the path as the user typed it).  From a text
+// alone no sidecar is read.
 RoadInput readRoadInputText(std::string_view text, const std::string& name);
+// The file at `path`, and the sidecar beside it when it is a results file.
 RoadInput readRoadInput(const std::string& path);
 
 }  // namespace niwelak::tool

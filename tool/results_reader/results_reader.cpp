@@ -1,10 +1,12 @@
 #include "tool/results_reader/results_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 
 #include "tool/results_reader/results_formats.h"
@@ -115,6 +117,7 @@ class BlockReader {
 
   std::size_t position() const { return next_; }
   bool atEnd() const { return next_ >= lines_.size(); }
+  std::size_t linesLeft() const { return lines_.size() - next_; }
   bool onlyBlankLinesLeft() const {
     for (std::size_t i = next_; i < lines_.size(); ++i)
       if (lines_[i].find_first_not_of(' ') != std::string_view::npos) return false;
@@ -132,9 +135,12 @@ class BlockReader {
                             printable(fieldText(b.NSPL)) + "\"");
     }
     const int n = b.NSPL.asInteger();
-    b.WPRDX.resize(static_cast<std::size_t>(n));
+    // Room for what the text can hold, not for what its count claims: a
+    // short file with a large count would otherwise take the memory of a
+    // million intervals before it runs out.
+    b.WPRDX.reserve(std::min(static_cast<std::size_t>(n), linesLeft()));
     for (int k = 1; k <= n; ++k) {
-      SplineInterval& s = b.WPRDX[static_cast<std::size_t>(k - 1)];
+      SplineInterval& s = b.WPRDX.emplace_back();
       s.line = lineNumber();
       const std::string i = "(" + std::to_string(k) + ")";
       statement(formats::SPLINE_LINE,
@@ -151,9 +157,9 @@ class BlockReader {
                {"minimum", &b.minimum},
                {"maximum", &b.maximum}});
     statement(formats::PROFILE_HEADING, "the heading of the profile", {});
-    b.profile.resize(static_cast<std::size_t>(n));
+    b.profile.reserve(std::min(static_cast<std::size_t>(n), linesLeft()));
     for (int i = 1; i <= n; ++i) {
-      ProfileNode& p = b.profile[static_cast<std::size_t>(i - 1)];
+      ProfileNode& p = b.profile.emplace_back();
       p.line = lineNumber();
       const std::string k = "(" + std::to_string(i) + ")";
       statement(formats::PROFILE_LINE,
@@ -214,12 +220,20 @@ class BlockReader {
   }
 
   // The records of one output statement, from its format text.  The
-  // expansion of each text is made once.
+  // expansion of each text is made once and shared by every reading; a
+  // library caller may read files on several threads at once, hence the
+  // lock (a map's entries stay where they are once inserted).
   void statement(std::string_view format, const std::string& what, std::vector<Target> targets) {
+    static std::mutex guard;
     static std::map<const char*, std::vector<RecordTemplate>> expanded;
-    auto found = expanded.find(format.data());
-    if (found == expanded.end()) found = expanded.emplace(format.data(), expandFormat(format)).first;
-    const std::vector<RecordTemplate>& records = found->second;
+    const std::vector<RecordTemplate>* found = nullptr;
+    {
+      std::lock_guard lock(guard);
+      auto at = expanded.find(format.data());
+      if (at == expanded.end()) at = expanded.emplace(format.data(), expandFormat(format)).first;
+      found = &at->second;
+    }
+    const std::vector<RecordTemplate>& records = *found;
     std::size_t target = 0;
     for (const RecordTemplate& t : records) {
       record(t, what, targets, target);

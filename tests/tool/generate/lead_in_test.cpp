@@ -5,6 +5,8 @@
 // statistics while its ends differ.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -252,13 +254,15 @@ TEST_P(RoadUnderTheLeadIn, IsTheSameBytesAsWithoutIt) {
   const std::size_t leadRows = 75;
 
   if (c.format == OutputFormat::Csv) {
-    // Header, then one comment line per remark, then per realization the
-    // lead-in's rows and the road's.
+    // Header, then the provenance lines, as many with a lead-in as
+    // without, then per realization the lead-in's rows and the road's.
     ASSERT_EQ(plain.front(), led.front());
-    std::size_t at = 1;
+    std::size_t at = 1, plainAt = 1;
     while (at < led.size() && led[at].rfind('#', 0) == 0) ++at;
-    EXPECT_EQ(at, 3u) << "a lead-in line and a periodicity line";
-    std::size_t plainAt = c.periodic ? 1 : 2;
+    while (plainAt < plain.size() && plain[plainAt].rfind('#', 0) == 0) ++plainAt;
+    EXPECT_EQ(at, plainAt);
+    EXPECT_NE(std::find(led.begin(), led.end(), "# lead_in_m: 7.5"), led.end());
+    EXPECT_NE(std::find(plain.begin(), plain.end(), "# lead_in_m: 0"), plain.end());
     for (std::uint64_t r = 0; r < c.realizations; ++r) {
       for (std::size_t i = 0; i < leadRows; ++i, ++at) {
         ASSERT_LT(at, led.size());

@@ -31,10 +31,13 @@ class OutputFiles : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
+  // The lines of a CSV but its comment lines, which hold its provenance.
   std::vector<std::string> lines(const fs::path& path) const {
     std::ifstream in(path);
     std::vector<std::string> out;
-    for (std::string line; std::getline(in, line);) out.push_back(line);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind('#', 0) != 0) out.push_back(line);
+    }
     return out;
   }
   std::size_t entries() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {})); }
