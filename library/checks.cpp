@@ -1,7 +1,10 @@
 #include "niwelak/checks.h"
 
+#include <numbers>
+
 #include "library/results_conversion.h"
 #include "tool/analysis/band_averaged_spectrum.h"
+#include "tool/analysis/block_checks.h"
 
 namespace niwelak {
 
@@ -9,6 +12,12 @@ static_assert(BAND_AVERAGE_RISK == tool::BAND_AVERAGE_RISK, "the public risk is 
 
 BlockCheck checkBlock(const ResultsBlock& block, int index) {
   return library::toPublic(tool::checkBlock(library::toInternal(block), index));
+}
+
+BlockCheck checkDrawnProfile(const std::vector<double>& heights, double step, const DrawnSpectrum& s, int index) {
+  const double twoPi = 2 * std::numbers::pi;
+  const tool::DrawnSpectrum drawn{s.we, s.gwm0, twoPi / s.waveHigh, twoPi / s.waveLow, s.tyreHalfLength};
+  return library::toPublic(tool::checkDrawnProfile(heights, step, drawn, index));
 }
 
 }  // namespace niwelak

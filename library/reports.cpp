@@ -37,4 +37,13 @@ std::string plotSvg(const ResultsBlock& block, int index, const std::string& sou
   }
 }
 
+std::string plotSvg(std::span<const double> heights, double x0, double step, const std::string& name,
+                    const std::string& source) {
+  try {
+    return tool::trackPlotSvg(std::vector<double>(heights.begin(), heights.end()), x0, step, name, source);
+  } catch (const std::invalid_argument& e) {
+    throw Error(Error::Kind::InvalidArgument, e.what());
+  }
+}
+
 }  // namespace niwelak

@@ -22,6 +22,7 @@
 #include "tool/generate/crg_road_writer.h"
 #include "tool/generate/crg_text.h"
 #include "tool/generate/csv_road_writer.h"
+#include "tool/generate/npy_road_writer.h"
 #include "tool/generate/provenance_text.h"
 #include "tool/generate/road_generator.h"
 #include "tool/generate/wyn_road_writer.h"
@@ -32,19 +33,54 @@ namespace {
 
 Error invalid(const std::string& message) { return Error(Error::Kind::InvalidArgument, message); }
 
+RoadFile::Kind toPublic(tool::RoadInput::Kind k) {
+  switch (k) {
+    case tool::RoadInput::Kind::Results: return RoadFile::Kind::Results;
+    case tool::RoadInput::Kind::Csv: return RoadFile::Kind::Csv;
+    case tool::RoadInput::Kind::Crg: return RoadFile::Kind::Crg;
+    case tool::RoadInput::Kind::Npy: return RoadFile::Kind::Npy;
+  }
+  return RoadFile::Kind::Results;
+}
+
+tool::RoadInput::Kind toInternal(RoadFile::Kind k) {
+  switch (k) {
+    case RoadFile::Kind::Results: return tool::RoadInput::Kind::Results;
+    case RoadFile::Kind::Csv: return tool::RoadInput::Kind::Csv;
+    case RoadFile::Kind::Crg: return tool::RoadInput::Kind::Crg;
+    case RoadFile::Kind::Npy: return tool::RoadInput::Kind::Npy;
+  }
+  return tool::RoadInput::Kind::Results;
+}
+
 RoadFile toPublic(tool::RoadInput in) {
   if (in.error) throw Error(Error::Kind::File, *in.error);
   RoadFile f;
-  f.kind = in.kind == tool::RoadInput::Kind::Csv ? RoadFile::Kind::Csv : RoadFile::Kind::Results;
+  f.kind = toPublic(in.kind);
   f.results = library::toPublic(in.results);
   for (tool::RoadProfile& p : in.profiles) {
-    f.profiles.push_back({std::move(p.name), p.block, p.track, p.realization, p.x0, p.step, std::move(p.heights),
-                          std::move(p.leadIn), p.periodic, std::move(p.origin)});
+    RoadProfile q;
+    q.name = std::move(p.name);
+    q.block = p.block;
+    q.track = p.track;
+    q.realization = p.realization;
+    q.x0 = p.x0;
+    q.step = p.step;
+    q.heights = std::move(p.heights);
+    q.leadIn = std::move(p.leadIn);
+    q.periodic = p.periodic;
+    if (p.spectrum) {
+      q.spectrum = DrawnSpectrum{p.spectrum->we, p.spectrum->gwm0, p.spectrum->waveLow, p.spectrum->waveHigh,
+                                 p.spectrum->sla};
+    }
+    q.origin = std::move(p.origin);
+    f.profiles.push_back(std::move(q));
   }
   f.unusable = std::move(in.unusable);
   f.provenance = library::toPublic(in.provenance);
   f.notes = std::move(in.notes);
   f.sidecarIgnored = in.sidecarIgnored;
+  f.trackSpacing = in.trackSpacing;
   return f;
 }
 
@@ -54,17 +90,26 @@ generate::OutputFormat toInternal(OutputFormat f) {
     case OutputFormat::Csv: return generate::OutputFormat::Csv;
     case OutputFormat::Crg: return generate::OutputFormat::Crg;
     case OutputFormat::CrgDouble: return generate::OutputFormat::CrgDouble;
+    case OutputFormat::CrgBinary: return generate::OutputFormat::CrgBinary;
+    case OutputFormat::CrgBinaryDouble: return generate::OutputFormat::CrgBinaryDouble;
+    case OutputFormat::Npy: return generate::OutputFormat::Npy;
   }
   return generate::OutputFormat::Csv;
 }
 
 std::unique_ptr<generate::RealizationSink> writerOf(OutputFormat format, std::FILE* out,
                                                     const generate::GenerationPlan& plan) {
+  using generate::CrgEncoding;
+  using generate::CrgPrecision;
   switch (format) {
     case OutputFormat::Csv: return std::make_unique<generate::CsvRoadWriter>(out, plan);
-    case OutputFormat::Crg: return std::make_unique<generate::CrgRoadWriter>(out, plan, generate::CrgPrecision::Single);
-    case OutputFormat::CrgDouble:
-      return std::make_unique<generate::CrgRoadWriter>(out, plan, generate::CrgPrecision::Double);
+    case OutputFormat::Crg: return std::make_unique<generate::CrgRoadWriter>(out, plan, CrgPrecision::Single);
+    case OutputFormat::CrgDouble: return std::make_unique<generate::CrgRoadWriter>(out, plan, CrgPrecision::Double);
+    case OutputFormat::CrgBinary:
+      return std::make_unique<generate::CrgRoadWriter>(out, plan, CrgPrecision::Single, CrgEncoding::Binary);
+    case OutputFormat::CrgBinaryDouble:
+      return std::make_unique<generate::CrgRoadWriter>(out, plan, CrgPrecision::Double, CrgEncoding::Binary);
+    case OutputFormat::Npy: return std::make_unique<generate::NpyRoadWriter>(out, plan);
     case OutputFormat::Wyn: return std::make_unique<generate::WynRoadWriter>(out, plan);
   }
   throw invalid("unknown output format");
@@ -89,14 +134,23 @@ RoadFile parseRoads(std::string_view text, const std::string& name) {
   return toPublic(tool::readRoadInputText(text, name));
 }
 
-std::optional<OutputFormat> parseOutputFormat(std::string_view name, bool doublePrecision) {
-  const auto f = generate::parseOutputFormat(name, doublePrecision);
+std::string RoadFile::kindName() const {
+  tool::RoadInput in;
+  in.kind = toInternal(kind);
+  return in.kindName();
+}
+
+std::optional<OutputFormat> parseOutputFormat(std::string_view name, bool doublePrecision, bool binary) {
+  const auto f = generate::parseOutputFormat(name, doublePrecision, binary);
   if (!f) return std::nullopt;
   switch (*f) {
     case generate::OutputFormat::Wyn: return OutputFormat::Wyn;
     case generate::OutputFormat::Csv: return OutputFormat::Csv;
     case generate::OutputFormat::Crg: return OutputFormat::Crg;
     case generate::OutputFormat::CrgDouble: return OutputFormat::CrgDouble;
+    case generate::OutputFormat::CrgBinary: return OutputFormat::CrgBinary;
+    case generate::OutputFormat::CrgBinaryDouble: return OutputFormat::CrgBinaryDouble;
+    case generate::OutputFormat::Npy: return OutputFormat::Npy;
   }
   return std::nullopt;
 }

@@ -2,7 +2,6 @@
 
 #include <fftw3.h>
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -39,15 +38,10 @@ generate::GenerationPlan planned(const GenerateOptions& options) {
   return std::move(*outcome.plan);
 }
 
-// As the plan judges one realization: most of the physical memory.
+// As the plan judges one realization: most of the memory the machine, or
+// the control group the process runs in, allows.
 std::uint64_t memoryLimit(const GenerateOptions& options) {
-  if (options.memoryLimitBytes != 0) return options.memoryLimitBytes;
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  const std::uint64_t physical = pages > 0 && pageSize > 0
-                                     ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize)
-                                     : std::uint64_t{4} << 30;
-  return physical / 10 * 8;
+  return options.memoryLimitBytes != 0 ? options.memoryLimitBytes : generate::defaultMemoryLimitBytes();
 }
 
 std::string mebibytes(long double bytes) { return fmt::format("{:.10g} MiB", std::ceil(bytes / (1024.0L * 1024.0L))); }

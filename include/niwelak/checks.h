@@ -11,6 +11,7 @@
 
 #include "niwelak/api.h"
 #include "niwelak/results.h"
+#include "niwelak/road_class.h"
 
 namespace niwelak {
 
@@ -67,5 +68,12 @@ struct BlockCheck {
 
 // `index` (1-based) only labels the result.
 NIWELAK_API BlockCheck checkBlock(const ResultsBlock& block, int index = 1);
+
+// The spectrum comparison of exact heights at `step`, one period of a
+// periodic road that the generator drew from `spectrum` (a file of heights
+// alone that records it): every band of lines against the line model, and
+// no power outside the band beyond the rounding of a double transform.
+NIWELAK_API BlockCheck checkDrawnProfile(const std::vector<double>& heights, double step,
+                                         const DrawnSpectrum& spectrum, int index = 1);
 
 }  // namespace niwelak

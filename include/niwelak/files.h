@@ -19,30 +19,36 @@
 #include "niwelak/provenance.h"
 #include "niwelak/road.h"
 #include "niwelak/results.h"
+#include "niwelak/road_class.h"
 
 namespace niwelak {
 
-// One road profile of a file: a block of a results file, or one track of
-// one realization of the tool's CSV.
+// One road profile of a file: a block of a results file, one track of one
+// realization of the tool's CSV or NumPy array file, or one long section
+// of an OpenCRG file.
 struct RoadProfile {
   std::string name;          // how a report names it: "block 2", "realization 3, track2_m"
-  int block = 0;             // 1-based block of a results file; 0 for CSV
-  int track = 0;             // 1-based height column of a CSV; 0 for a block
-  int realization = 0;       // from a CSV's realization column; 0 when none
+  int block = 0;             // 1-based block of a results file; 0 for the other kinds
+  int track = 0;             // 1-based height column, track or long section; 0 for a block
+  int realization = 0;       // from a CSV's realization column or an array's first axis; 0 when none
   double x0 = 0.0;           // abscissa of the first height of the road [m]
   double step = 0.0;         // [m]
   std::vector<double> heights;  // the road [m]
   std::vector<double> leadIn;   // a lead-in before it, at x0 - leadIn.size() step .. x0 - step [m]
   // Whether the height after the last is the first again: always for a
-  // block; for CSV what the file says, nothing when it says nothing.
+  // block; for the other kinds what the file says, nothing when it says
+  // nothing.
   std::optional<bool> periodic;
+  // The road spectrum it was drawn from, when the file records it;
+  // checkDrawnProfile compares the profile with it.
+  std::optional<DrawnSpectrum> spectrum;
   // Where it came from, in words: a pass of the program, a realization
   // and track of a generated road, what a file made from another says.
   std::string origin;
 };
 
 struct RoadFile {
-  enum class Kind { Results, Csv };
+  enum class Kind { Results, Csv, Crg, Npy };
   Kind kind = Kind::Results;
   ResultsFile results;                // the blocks, for a results file
   std::vector<RoadProfile> profiles;  // those with a usable profile, in file order
@@ -52,27 +58,40 @@ struct RoadFile {
   Provenance provenance;
   std::vector<std::string> notes;  // for the user, not fatal: a sidecar ignored, and why
   bool sidecarIgnored = false;     // a sidecar was there but does not describe the file
+  // The lateral distance between neighbouring tracks [m] that the format
+  // itself gives: an OpenCRG file's long-section increment, the
+  // track_spacing_m of an npy file's header.
+  std::optional<double> trackSpacing;
 
-  // The block a profile came from, or null for CSV.
+  // The kind in words, for messages: "the tool's CSV", "an OpenCRG file" ...
+  NIWELAK_API std::string kindName() const;
+
+  // The block a profile came from, or null for the other kinds.
   const ResultsBlock* blockOf(const RoadProfile& p) const {
     return p.block > 0 ? &results.blocks[static_cast<std::size_t>(p.block - 1)] : nullptr;
   }
 };
 
 // A results file (the program's or generate's wyn, with the sidecar beside
-// it) or the tool's CSV; Error (File) "PATH: why" or "PATH:LINE: why" when
-// it is neither or cannot be read.  From a text alone no sidecar is read.
+// it), the tool's CSV, an OpenCRG file (text or binary) or a NumPy array
+// file, told by its first bytes; Error (File) "PATH: why" or "PATH:LINE:
+// why" when it is none of them or cannot be read.  From a text alone no sidecar is read.
 NIWELAK_API RoadFile readRoads(const std::string& path);
 NIWELAK_API RoadFile parseRoads(std::string_view text, const std::string& name);
 
 // Wyn: the results file's layout, one block per track and realization;
 // Csv: x_m,track1_m,... (with a realization column for several); Crg:
-// OpenCRG text with 10-character reals, CrgDouble with 20-character ones.
-enum class OutputFormat { Wyn, Csv, Crg, CrgDouble };
+// OpenCRG text with 10-character reals, CrgDouble with 20-character ones;
+// CrgBinary and CrgBinaryDouble: OpenCRG with big-endian IEEE reals of 4
+// or 8 bytes after the same header; Npy: a NumPy array of float64, shape
+// (realizations, tracks, points).
+enum class OutputFormat { Wyn, Csv, Crg, CrgDouble, CrgBinary, CrgBinaryDouble, Npy };
 
-// "wyn", "csv" or "crg"; `doublePrecision` asks for CrgDouble and fits
+// "wyn", "csv", "crg", "crg-binary" or "npy"; `doublePrecision` (20
+// characters, or 8 bytes) fits the crg formats only, as `binary` fits
 // "crg" only.
-NIWELAK_API std::optional<OutputFormat> parseOutputFormat(std::string_view name, bool doublePrecision = false);
+NIWELAK_API std::optional<OutputFormat> parseOutputFormat(std::string_view name, bool doublePrecision = false,
+                                                          bool binary = false);
 
 // Error (InvalidArgument) when roads of these options cannot be written in
 // this format (several realizations in one crg file, a lead-in in wyn ...).

@@ -26,4 +26,11 @@ NIWELAK_API std::string describeLevel(const ResultsBlock& block, std::optional<L
 // caption.  Error (InvalidArgument) for a block without a usable profile.
 NIWELAK_API std::string plotSvg(const ResultsBlock& block, int index, const std::string& source);
 
+// The same picture of a profile of heights alone (a track of a CSV,
+// OpenCRG or npy file), whose lines are taken as random and its band as
+// where they carry power; `name` and `source` name it in the caption.  Error (InvalidArgument) for fewer
+// than two heights or a step that is not a positive number.
+NIWELAK_API std::string plotSvg(std::span<const double> heights, double x0, double step, const std::string& name,
+                                const std::string& source);
+
 }  // namespace niwelak

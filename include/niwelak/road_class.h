@@ -62,6 +62,16 @@ struct DeviationBand {
   double tyreHalfLength = 0.0;  // SLA [m]; 0: unfiltered
 };
 
+// The road spectrum a profile was drawn from, as a file of heights alone
+// may record it (generate's npy does): the class and the band.
+struct DrawnSpectrum {
+  double we = 2.0;              // WE
+  double gwm0 = 0.0;            // [m^3/rad] at OMEGA0 = 1 rad/m
+  double waveLow = 0.1;         // WL [m]
+  double waveHigh = 100.0;      // WU [m]
+  double tyreHalfLength = 0.0;  // SLA [m]; 0: unfiltered
+};
+
 // The expected standard deviation [m] of the heights of a generated road:
 // the square root of the integral of the (filtered) PSD over the band up
 // to the Nyquist frequency pi / step, whatever the road's length.

@@ -357,6 +357,33 @@ TEST(SignificantDigitsTest, AgreeWithExactDecimalExpansion) {
   }
 }
 
+// The same where the digits come from 128-bit products (1e-14 and up): every
+// height, coefficient and parameter a results file holds lies there, with
+// the powers of two and ten and the edges of that range.
+TEST(SignificantDigitsTest, AgreeWithExactDecimalExpansionOfEverydayValues) {
+  std::mt19937 random(20260102u);
+  std::vector<Real> values;
+  for (int n = 0; n < 200000; ++n) {
+    values.push_back(std::ldexp(static_cast<Real>(random() >> 8) / 16777216.0f, static_cast<int>(random() % 90) - 50));
+  }
+  for (int e = -60; e <= 127; ++e) {
+    const Real p = std::ldexp(1.0f, e);
+    values.insert(values.end(), {p, std::nextafter(p, 0.0f), std::nextafter(p, HUGE_VALF)});
+  }
+  for (const Real edge : {1e-14f, 1e-13f, 1e17f, 1e18f, 1e19f, 0.1f, 1e-5f, 3.0e38f}) {
+    values.insert(values.end(), {edge, std::nextafter(edge, 0.0f), std::nextafter(edge, HUGE_VALF)});
+  }
+  for (const Real value : values) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17e", static_cast<double>(value));
+    const SignificantDigits x = significantDigits(value);
+    std::string digits;
+    for (const unsigned char c : x.digits) digits += static_cast<char>('0' + c);
+    ASSERT_EQ(digits, std::string(1, text[0]) + std::string(text + 2, 17)) << "value " << text;
+    ASSERT_EQ(x.exponent, std::atoi(text + 20) + 1) << "value " << text;
+  }
+}
+
 // ---------------------------------------------------------------- properties
 
 Real randomFinite(std::mt19937& random) {

@@ -147,6 +147,14 @@ TEST_F(CommandLineWithFiles, EveryHelpTextHasExamplesThatRun) {
               0);
   }
   ASSERT_EQ(runTool({"generate", "--class", "6", "--seed", "3", "-o", path("road.csv")}).exitCode, 0);
+  ASSERT_EQ(runTool({"generate", "--class", "6", "--points", "4096", "--realizations", "2", "--format", "npy",
+                     "--seed", "3", "-o", path("roads.npy")})
+                .exitCode,
+            0);
+  ASSERT_EQ(runTool({"generate", "--class", "6", "--points", "20480", "--format", "crg-binary", "--seed", "3", "-o",
+                     path("long.crg")})
+                .exitCode,
+            0);
   for (const std::string& s : SUBCOMMANDS) {
     const ToolRun help = runTool({s, "--help"});
     const std::vector<std::string> examples = examplesOf(help.out);

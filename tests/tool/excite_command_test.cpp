@@ -152,7 +152,7 @@ TEST_F(ExciteCommand, ReadsTheBlocksOfAResultsFile) {
   EXPECT_NE(missing.err.find("holds 2 blocks; there is no block 3"), std::string::npos) << missing.err;
   const ToolRun periodic = runTool({"excite", road, "--speed", "8", "--periodic"});
   EXPECT_EQ(periodic.exitCode, 2);
-  EXPECT_NE(periodic.err.find("--periodic applies to CSV input"), std::string::npos) << periodic.err;
+  EXPECT_NE(periodic.err.find("--periodic applies to files of heights alone"), std::string::npos) << periodic.err;
 }
 
 TEST_F(ExciteCommand, GenerateRefusesALeadInOrARoadNotPeriodicInTheWynLayout) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -184,16 +185,22 @@ std::vector<std::pair<double, double>> classLine(double from, double to, double 
   return line;
 }
 
-}  // namespace
 
-std::string profilePlotSvg(const ResultsBlock& b, int index, const std::string& source) {
-  std::string why;
-  const auto analysed = blockPsd(b, why);
-  if (!analysed) throw std::invalid_argument("the profile cannot be drawn: " + why);
-  const BlockPsd& psd = *analysed;
+// What a picture shows: the profile, its periodogram and estimate, the
+// class line where the input carries the class, and the caption's lines
+// above the ISO 8608 verdict.
+struct PlotParts {
+  std::string title;
+  const std::vector<double>* z = nullptr;
+  double x0 = 0.0, H = 0.0;
+  const BlockPsd* psd = nullptr;
+  std::optional<std::pair<double, double>> weAndGwm0;
+  std::vector<std::string> caption;
+};
+
+std::string drawPlot(const PlotParts& parts) {
+  const BlockPsd& psd = *parts.psd;
   const Periodogram& p = psd.periodogram;
-  const auto z = knownHeights(b);
-  const double H = b.H.value;
   const bool random = psd.model.randomAmplitudes;
 
   std::string s = fmt::format(
@@ -202,20 +209,17 @@ std::string profilePlotSvg(const ResultsBlock& b, int index, const std::string& 
 <rect width="100%" height="100%" fill="#fff"/>
 )svg",
       WIDTH, HEIGHT);
-  s += text(WIDTH / 2, 24, fmt::format("{}, block {}: road profile and its spectrum", source, index), "middle", 15,
-            R"svg( font-weight="bold")svg");
-  s += profilePanel(*z, b.X1.known() ? b.X1.value : 0.0, H, 50);
+  s += text(WIDTH / 2, 24, parts.title, "middle", 15, R"svg( font-weight="bold")svg");
+  s += profilePanel(*parts.z, parts.x0, parts.H, 50);
 
   // The class's road PSD inside the band, and through the filter.
-  const bool haveClass = b.statistical && b.statistical->WE.known() && b.statistical->GWM0.known() &&
-                         b.statistical->WE.value > 0 && b.statistical->WE.value < 20 &&
-                         b.statistical->GWM0.value > 0;
+  const bool haveClass = parts.weAndGwm0.has_value();
   const double nyquist = p.omega.back();
   const double bandLow = psd.model.omodd.value_or(p.omega[1]);
   const double bandHigh = std::min(psd.model.omodg.value_or(nyquist), nyquist);
   std::vector<std::pair<double, double>> road, filtered;
   if (haveClass && bandHigh > bandLow && bandLow > 0) {
-    const double WE = b.statistical->WE.value, GWM0 = b.statistical->GWM0.value;
+    const auto [WE, GWM0] = *parts.weAndGwm0;
     road = classLine(bandLow, bandHigh, WE, GWM0, 0.0, 200);
     if (psd.model.sla > 0) filtered = classLine(bandLow, bandHigh, WE, GWM0, psd.model.sla, 4000);
   }
@@ -392,20 +396,11 @@ std::string profilePlotSvg(const ResultsBlock& b, int index, const std::string& 
     row += 18;
   }
 
-  // Caption with the block's parameters and its ISO 8608 class.
-  double cy = spectrum.top + spectrum.height + 58;
-  std::string first = fmt::format("NSPL = {}, H = {} m, IST = {}", shown(b.NSPL), shown(b.H), shown(b.IST));
-  if (b.IFILTR) first += fmt::format(", IFILTR = {}, SLA = {} m", shown(*b.IFILTR), shown(b.SLA));
-  first += fmt::format("; mean {} m, standard deviation {} m", shown(b.mean), shown(b.standardDeviation));
-  s += text(LEFT, cy, first, "start");
-  if (b.statistical) {
-    const StatisticalDescription& d = *b.statistical;
+  // Caption with the input's parameters and its ISO 8608 class.
+  double cy = spectrum.top + spectrum.height + 58 - 18;
+  for (const std::string& line : parts.caption) {
     cy += 18;
-    s += text(LEFT, cy,
-              fmt::format("{}: WE = {}, GWM0 = {} m^3/rad, WKO = {}; band WL = {} m to WU = {} m",
-                          d.NRKOD.known() ? roadCodeName(d.NRKOD.asInteger()) : "road code " + shown(d.NRKOD),
-                          shown(d.WE), shown(d.GWM0), shown(d.WKO), shown(d.WL), shown(d.WU)),
-              "start");
+    s += text(LEFT, cy, line, "start");
   }
   cy += 18;
   if (psd.level) {
@@ -426,6 +421,60 @@ std::string profilePlotSvg(const ResultsBlock& b, int index, const std::string& 
   }
   s += "</svg>\n";
   return s;
+}
+
+}  // namespace
+
+std::string profilePlotSvg(const ResultsBlock& b, int index, const std::string& source) {
+  std::string why;
+  const auto analysed = blockPsd(b, why);
+  if (!analysed) throw std::invalid_argument("the profile cannot be drawn: " + why);
+  const auto z = knownHeights(b);
+  PlotParts parts;
+  parts.title = fmt::format("{}, block {}: road profile and its spectrum", source, index);
+  parts.z = &*z;
+  parts.x0 = b.X1.known() ? b.X1.value : 0.0;
+  parts.H = b.H.value;
+  parts.psd = &*analysed;
+  if (b.statistical && b.statistical->WE.known() && b.statistical->GWM0.known() && b.statistical->WE.value > 0 &&
+      b.statistical->WE.value < 20 && b.statistical->GWM0.value > 0) {
+    parts.weAndGwm0 = std::pair{b.statistical->WE.value, b.statistical->GWM0.value};
+  }
+  std::string first = fmt::format("NSPL = {}, H = {} m, IST = {}", shown(b.NSPL), shown(b.H), shown(b.IST));
+  if (b.IFILTR) first += fmt::format(", IFILTR = {}, SLA = {} m", shown(*b.IFILTR), shown(b.SLA));
+  first += fmt::format("; mean {} m, standard deviation {} m", shown(b.mean), shown(b.standardDeviation));
+  parts.caption.push_back(first);
+  if (b.statistical) {
+    const StatisticalDescription& d = *b.statistical;
+    parts.caption.push_back(fmt::format("{}: WE = {}, GWM0 = {} m^3/rad, WKO = {}; band WL = {} m to WU = {} m",
+                                        d.NRKOD.known() ? roadCodeName(d.NRKOD.asInteger())
+                                                        : "road code " + shown(d.NRKOD),
+                                        shown(d.WE), shown(d.GWM0), shown(d.WKO), shown(d.WL), shown(d.WU)));
+  }
+  return drawPlot(parts);
+}
+
+std::string trackPlotSvg(const std::vector<double>& heights, double x0, double step, const std::string& name,
+                         const std::string& source) {
+  std::string why;
+  const auto analysed = profilePsd(heights, step, why);
+  if (!analysed) throw std::invalid_argument("the profile cannot be drawn: " + why);
+  PlotParts parts;
+  parts.title = fmt::format("{}, {}: road profile and its spectrum", source, name);
+  parts.z = &heights;
+  parts.x0 = x0;
+  parts.H = step;
+  parts.psd = &*analysed;
+  long double sum = 0.0L;
+  for (const double z : heights) sum += z;
+  const double mean = static_cast<double>(sum / static_cast<long double>(heights.size()));
+  long double squares = 0.0L;
+  for (const double z : heights) squares += (z - mean) * (z - mean);
+  parts.caption.push_back(fmt::format("{} points, step {:g} m, x = {:g} to {:g} m; mean {:.7g} m, standard deviation "
+                                      "{:.7g} m",
+                                      heights.size(), step, x0, x0 + static_cast<double>(heights.size() - 1) * step,
+                                      mean, std::sqrt(static_cast<double>(squares / static_cast<long double>(heights.size())))));
+  return drawPlot(parts);
 }
 
 }  // namespace niwelak::tool

@@ -8,6 +8,7 @@
 // and its confidence band (block_psd.h), the same estimate `info` reads
 // the level from.
 #include <string>
+#include <vector>
 
 #include "tool/results_reader/results_block.h"
 
@@ -17,6 +18,12 @@ namespace niwelak::tool {
 // height or the step H that is not a number, an odd number of nodes or
 // fewer than 4, or a profile without any spectral line above zero).
 std::string profilePlotSvg(const ResultsBlock& b, int index, const std::string& source);
+
+// The same picture of a profile of heights alone (a track of a CSV, OpenCRG
+// or npy file), whose lines are taken as random and its band as where they
+// carry power (profilePsd in block_psd.h); `name` names the track.
+std::string trackPlotSvg(const std::vector<double>& heights, double x0, double step, const std::string& name,
+                         const std::string& source);
 
 // Text with the characters that XML reserves replaced by their entities.
 std::string xmlEscaped(const std::string& text);

@@ -4,9 +4,12 @@
 #include <memory>
 
 #include "niwelak/checks.h"
+#include "niwelak/error.h"
+#include "niwelak/files.h"
 #include "niwelak/reports.h"
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
+#include "tool/commands/tool_messages.h"
 
 namespace niwelak::tool {
 namespace {
@@ -15,8 +18,8 @@ std::string withUnit(double value, const std::string& unit) {
   return unit.empty() || unit == "1" ? fmt::format("{:.3e}", value) : fmt::format("{:.3e} {}", value, unit);
 }
 
-void printBlock(const niwelak::BlockCheck& c, const niwelak::ResultsBlock& b) {
-  fmt::print("Block {} (lines {}-{})\n", c.index, b.firstLine, b.lastLine);
+// The table of checks and the spectrum comparison, for a block or a track.
+void printChecks(const niwelak::BlockCheck& c) {
   fmt::print("  {:<46} {:>19} {:>19}  {:<7} {}\n", "check", "largest deviation", "allowed", "result", "where");
   for (const niwelak::CheckOutcome& o : c.checks) {
     if (!o.applicable) {
@@ -51,6 +54,11 @@ void printBlock(const niwelak::BlockCheck& c, const niwelak::ResultsBlock& b) {
                  l.relative, l.bound);
     }
   }
+}
+
+void printBlock(const niwelak::BlockCheck& c, const niwelak::ResultsBlock& b) {
+  fmt::print("Block {} (lines {}-{})\n", c.index, b.firstLine, b.lastLine);
+  printChecks(c);
   // The level as `info` shows it, from the same estimate.
   fmt::print("{}", niwelak::describeLevel(b, c.amplitudes));
   fmt::print("  verdict: {}\n\n", c.holds() ? "every check holds within the printed precision"
@@ -59,13 +67,59 @@ void printBlock(const niwelak::BlockCheck& c, const niwelak::ResultsBlock& b) {
 
 }  // namespace
 
+// A file of heights alone: each track that records the road spectrum it
+// was drawn from is compared with it; there is nothing else to recompute.
+int checkProfiles(const niwelak::RoadFile& in, const std::string& path) {
+  bool any = false, holds = true;
+  for (const std::string& u : in.unusable) {
+    printMessage("{}: {}", path, u);
+    holds = false;
+  }
+  for (std::size_t i = 0; i < in.profiles.size(); ++i) {
+    const niwelak::RoadProfile& p = in.profiles[i];
+    if (!p.spectrum) continue;
+    any = true;
+    fmt::print("Track {} ({})\n", i + 1, p.name);
+    niwelak::BlockCheck c;
+    if (p.periodic == false) {
+      c.index = static_cast<int>(i + 1);
+      niwelak::CheckOutcome o;
+      o.name = "spectrum: periodogram = road PSD";
+      o.applicable = false;
+      o.note = "the road is cut out of a longer periodic one, so its lines are not those it was drawn with";
+      c.checks.push_back(o);
+    } else {
+      c = niwelak::checkDrawnProfile(p.heights, p.step, *p.spectrum, static_cast<int>(i + 1));
+    }
+    printChecks(c);
+    fmt::print("  verdict: {}\n\n", c.holds() ? "every check holds" : "a check does not hold");
+    holds = holds && c.holds();
+  }
+  if (!any) {
+    printMessage("{} is {} of heights alone, without the road spectrum they were drawn from: there is nothing to "
+                 "check them against (generate --format npy records it; check reads results files, and info, psd "
+                 "and iri any file)",
+                 path, in.kindName());
+    return EXIT_BAD_INPUT;
+  }
+  fmt::print("{}: {}\n", path, holds ? "every track checks out" : "CHECK FAILED");
+  return holds ? EXIT_OK : EXIT_CHECK_FAILED;
+}
+
 int runCheck(const std::string& path) {
-  const auto file = loadResults(path);
-  if (!file) return EXIT_BAD_INPUT;
+  niwelak::RoadFile in;
+  try {
+    in = niwelak::readRoads(path);
+  } catch (const niwelak::Error& e) {
+    printMessage(e.what());
+    return EXIT_BAD_INPUT;
+  }
+  if (in.kind != niwelak::RoadFile::Kind::Results) return checkProfiles(in, path);
+  const niwelak::ResultsFile& file = in.results;
   bool holds = true;
-  for (std::size_t i = 0; i < file->blocks.size(); ++i) {
-    const niwelak::BlockCheck c = niwelak::checkBlock(file->blocks[i], static_cast<int>(i + 1));
-    printBlock(c, file->blocks[i]);
+  for (std::size_t i = 0; i < file.blocks.size(); ++i) {
+    const niwelak::BlockCheck c = niwelak::checkBlock(file.blocks[i], static_cast<int>(i + 1));
+    printBlock(c, file.blocks[i]);
     holds = holds && c.holds();
   }
   fmt::print("{}: {}\n", path, holds ? "every block checks out" : "CHECK FAILED");
@@ -77,8 +131,11 @@ Subcommand addCheckCommand(CLI::App& app) {
   CLI::App* check = addCommand(
       app, "check", "recompute the spectrum, spline and statistics of every block and compare them with the file",
       {{"check NIWZBIOR.WYN", "every block of the program's results file; exit code 1 if a check fails"},
-       {"check roads.wyn", "roads written by generate --format wyn, compared band by band with their PSD"}});
-  addFileArgument(*check, *path, "results file, the program's NIWZBIOR.WYN or one generate --format wyn wrote");
+       {"check roads.wyn", "roads written by generate --format wyn, compared band by band with their PSD"},
+       {"check roads.npy", "roads written by generate --format npy, which records their PSD, compared with it"}});
+  addFileArgument(*check, *path,
+                  "results file (the program's NIWZBIOR.WYN or generate's wyn), or a file of heights that records "
+                  "the road spectrum they were drawn from (generate's npy)");
   return {check, [path] { return runCheck(*path); }};
 }
 

@@ -43,10 +43,12 @@ struct Track {
 };
 
 // The road's tracks: the blocks listed (each block holds one track), or
-// the tracks of one realization of a CSV.
+// the tracks of one realization of a file of heights alone.
 std::string selectTracks(const niwelak::RoadFile& in, const ExciteOptions& o, std::vector<Track>& out) {
   if (in.kind == niwelak::RoadFile::Kind::Results) {
-    if (o.realization) return "--realization chooses among the realizations of a CSV; choose blocks with --block";
+    if (o.realization) {
+      return "--realization chooses among the realizations of a CSV or npy file; choose blocks with --block";
+    }
     const std::vector<int> blocks = o.blocks.empty() ? std::vector<int>{1} : o.blocks;
     const int count = static_cast<int>(in.results.blocks.size());
     for (std::size_t i = 0; i < blocks.size(); ++i) {
@@ -67,7 +69,10 @@ std::string selectTracks(const niwelak::RoadFile& in, const ExciteOptions& o, st
     }
     return {};
   }
-  if (!o.blocks.empty()) return "--block chooses among the blocks of a results file; a CSV road is chosen with --realization";
+  if (!o.blocks.empty()) {
+    return "--block chooses among the blocks of a results file; the road of " + in.kindName() +
+           " is chosen with --realization";
+  }
   const bool numbered = !in.profiles.empty() && in.profiles.front().realization > 0;
   int realization = 0;
   if (numbered) {
@@ -156,8 +161,12 @@ int runExcite(const ExciteOptions& o) {
       spacing = b.DEY.value;
     } else if (const auto recorded = recordedSpacing(in.provenance, tracks.size())) {
       spacing = *recorded;
+    } else if (in.trackSpacing && tracks.size() > 1) {
+      spacing = *in.trackSpacing;
     } else if (tracks.size() > 1) {
-      return refuse("--track-width needs the tracks' spacing, which this CSV does not record: give --track-spacing");
+      return refuse(std::string("--track-width needs the tracks' spacing, which ") +
+                    (in.kind == niwelak::RoadFile::Kind::Csv ? "this CSV" : "this file") +
+                    " does not record: give --track-spacing");
     } else {
       spacing = 1.0;  // one track: only a width of 0 puts the wheels on it
     }
@@ -183,7 +192,8 @@ int runExcite(const ExciteOptions& o) {
       if (!first.periodic) interpolant += " (the file does not say; give --periodic for a road that repeats)";
     }
   } else if (o.periodic) {
-    return refuse("--periodic applies to CSV input: the blocks of a results file are periodic");
+    return refuse("--periodic applies to files of heights alone (CSV, OpenCRG, npy): the blocks of a results file "
+                  "are periodic");
   }
   if (o.blend && !(o.leadIn > 0.0)) return refuse("--blend needs a lead-in to blend in: give --lead-in as well");
 
@@ -258,7 +268,7 @@ Subcommand addExciteCommand(CLI::App& app) {
       {{"excite NIWZBIOR.WYN --speed 20 -o excitation.csv", "the front wheel over the first block at 20 m/s"},
        {"excite roads.wyn --block 1,2 --speed 25 --wheelbase 2.7 -o wheels.csv",
         "front and rear wheels over two tracks, the rear ones 2.7 m behind"}});
-  addFileArgument(*excite, o->path, "results file, generate's wyn output or the tool's CSV");
+  addFileArgument(*excite, o->path, "results file (the program's NIWZBIOR.WYN or generate's wyn), the tool's CSV, an OpenCRG file (text or binary) or a NumPy .npy file");
   addNumberOption(*excite, "--speed", o->speed, "V", "constant speed V [m/s]")->required();
   addNumberOption(*excite, "--rate", o->rate, "HZ",
                   "samples per second [Hz] (default: four per period of the shortest wave, ceil(4 V / WL))");
@@ -268,15 +278,15 @@ Subcommand addExciteCommand(CLI::App& app) {
   excite->add_option("--block", o->blocks, "blocks of a results file that are the road's tracks, e.g. 1,2 (default 1)")
       ->delimiter(',')
       ->type_name("N,N...");
-  excite->add_option("--realization", o->realization, "realization of a CSV (default: the first)")->type_name("N");
+  excite->add_option("--realization", o->realization, "realization of a CSV or npy file (default: the first)")->type_name("N");
   addLengthOption(*excite, "--track-width", o->trackWidth,
                   "distance between the left and right wheels [m]: the wheels run on the two tracks that far "
                   "apart, centred on the road (default: a wheel pair on every track)");
   addLengthOption(*excite, "--track-spacing,--spacing", o->trackSpacing,
                   "distance between neighbouring tracks [m] for --track-width (default: DEY for blocks, what a CSV "
-                  "records for it)");
+                  "or npy file records for it, the long sections' increment of an OpenCRG file)");
   excite->add_flag("--periodic", o->periodic,
-                   "take a CSV road that does not say otherwise as repeating after its last point");
+                   "take a road of heights alone (CSV, OpenCRG, npy) that does not say otherwise as repeating after its last point");
   addLengthOption(*excite, "--lead-in", o->leadIn, "lead-in before the road [m]: flat at 0, then fading the road in");
   addLengthOption(*excite, "--blend", o->blend,
                   "length of the lead-in that fades the road in [m] (default: half the lead-in; needs --lead-in)");

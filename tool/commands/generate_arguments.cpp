@@ -41,7 +41,11 @@ CLI::App* addGenerateCommand(CLI::App& app, GenerateArguments& a) {
         "roads.wyn",
         "two realizations of four tracks 0.5 m apart of ISO 8608 class C, in the results-file layout"},
        {"generate --level 256e-6 --waviness 2.5 --tyre 0.1 --points 4096 --format crg --seed 1 -o road.crg",
-        "Gd(n0) = 256e-6 m^3 with waviness 2.5, through the tyre filter, as OpenCRG text"}},
+        "Gd(n0) = 256e-6 m^3 with waviness 2.5, through the tyre filter, as OpenCRG text"},
+       {"generate --class 6 --points 65536 --format crg --binary --double --seed 3 -o long.crg",
+        "6.5 km of two tracks as OpenCRG with binary doubles (KDBI): every bit of the heights"},
+       {"generate --class 6 --points 8192 --realizations 10 --format npy --seed 5 -o roads.npy",
+        "ten realizations as one NumPy array: numpy.load('roads.npy') has shape (10, 2, 8192)"}},
       "The road class is named one way: --class CODE, --iso8608 LETTER, --level GD (with --we WE, or waviness 2),\n"
       "or --we WE with --gwm0 GWM0.  niwelak-tool classes lists every code and ISO 8608 class with its WE, GWM0,\n"
       "Gd(n0) and standard deviation.  Every file says how it was made (seed, class, tracks and their positions,\n"
@@ -77,16 +81,23 @@ CLI::App* addGenerateCommand(CLI::App& app, GenerateArguments& a) {
   addCountOption(*g, "--seed", a.seed, "64-bit seed (default: drawn, and printed on standard error)", SEED_VALUE);
   addCountOption(*g, "--realizations", a.realizations, "number of independent realizations");
   addCountOption(*g, "--jobs", a.jobs, "worker threads, 0 for one per core (the roads do not depend on it)");
-  addFormatOption(*g, a.format, {"wyn", "csv", "crg"},
+  addFormatOption(*g, a.format, {"wyn", "csv", "crg", "crg-binary", "npy"},
                   "csv, wyn (the layout of the program's results file, with a sidecar FILE.json beside a file "
-                  "given with -o) or crg (OpenCRG text)");
-  g->add_flag("--double", a.doublePrecision, "crg with 20-character reals (LDFI) instead of 10 (LRFI)");
+                  "given with -o), crg (OpenCRG text), crg-binary (OpenCRG with binary data, as --format crg "
+                  "--binary) or npy (NumPy's array file of shape (realizations, tracks, points), the step in a "
+                  "comment of its header)");
+  g->add_flag("--double", a.doublePrecision,
+              "crg with 20-character reals (LDFI) instead of 10 (LRFI), or with --binary 8-byte reals (KDBI) "
+              "instead of 4 (KRBI)");
+  g->add_flag("--binary", a.binary,
+              "crg with binary data (IEEE reals, most significant byte first) after the same header: a quarter to "
+              "a half of the text's size, and every bit of the height");
   addLengthOption(*g, "--lead-in", a.leadIn,
-                  "lead-in before the road [m]: flat at 0, then fading the road in (csv and crg)");
+                  "lead-in before the road [m]: flat at 0, then fading the road in (csv, crg and npy)");
   addLengthOption(*g, "--blend", a.blend,
                   "length of the lead-in that fades the road in [m] (default: half the lead-in; needs --lead-in)");
   g->add_flag("--no-periodic", a.notPeriodic,
-              "cut each track out of a periodic road twice as long, so that its ends differ (csv and crg)");
+              "cut each track out of a periodic road twice as long, so that its ends differ (csv, crg and npy)");
   addOutputOption(*g, a.output, "output file");
   return g;
 }

@@ -33,7 +33,8 @@ struct GenerateArguments {
   std::uint64_t realizations = 1;
   unsigned jobs = 0;  // 0: one per hardware thread
   std::string format = "csv";
-  bool doublePrecision = false;  // --double: crg with 20-character reals
+  bool doublePrecision = false;  // --double: crg with 20-character reals, or 8-byte ones
+  bool binary = false;           // --binary: crg with binary data
   double leadIn = 0.0;            // --lead-in [m]
   std::optional<double> blend;    // --blend [m]
   bool notPeriodic = false;       // --no-periodic

@@ -26,8 +26,9 @@ int refuse(const std::string& message) {
 int runGenerate(const GenerateArguments& a) {
   niwelak::GenerateOptions o;
   if (std::string why = toGenerateOptions(a, o); !why.empty()) return refuse(why);
-  const auto format = niwelak::parseOutputFormat(a.format, a.doublePrecision);
+  const auto format = niwelak::parseOutputFormat(a.format, a.doublePrecision, a.binary);
   if (!format) {
+    if (a.binary) return refuse(fmt::format("--binary applies to --format crg, not to {}", a.format));
     return refuse(a.doublePrecision ? fmt::format("--double applies to --format crg, not to {}", a.format)
                                     : fmt::format("unknown format '{}'", a.format));
   }

@@ -26,8 +26,9 @@ std::string madeBy(const niwelak::Provenance& facts, const std::string& source) 
 
 }  // namespace
 
-// The number by which `iri` and `psd --track` name a profile of the
-// tool's CSV: its height column, counted on through the realizations.
+// The number by which `iri` and `psd --track` name a profile of a file of
+// heights alone (the tool's CSV, OpenCRG, npy): its height column, long
+// section or track, counted on through the realizations.
 std::string trackTitle(const niwelak::RoadProfile& p, std::size_t index) {
   return fmt::format("Track {} ({})", index + 1, p.name);
 }
@@ -41,7 +42,8 @@ int runInfo(const std::string& path) {
     return EXIT_BAD_INPUT;
   }
   for (const std::string& note : in.notes) printMessage("note: {}", note);
-  if (in.kind == niwelak::RoadFile::Kind::Csv) {
+  if (in.kind != niwelak::RoadFile::Kind::Results) {
+    for (const std::string& u : in.unusable) printMessage("{}: {}; it is left out", path, u);
     fmt::print("{}: {} track{}\n", path, in.profiles.size(), in.profiles.size() == 1 ? "" : "s");
     fmt::print("{}", madeBy(in.provenance, "from its comment lines"));
     for (std::size_t i = 0; i < in.profiles.size(); ++i) {
@@ -73,15 +75,18 @@ Subcommand addInfoCommand(CLI::App& app) {
   auto path = std::make_shared<std::string>();
   CLI::App* info = addCommand(
       app, "info",
-      "summary of every block (or every track of a CSV): where it came from, parameters, statistics, ISO 8608 "
-      "class, IRI",
+      "summary of every block (or every track of a CSV, OpenCRG or npy file): where it came from, parameters, "
+      "statistics, ISO 8608 class, IRI",
       {{"info NIWZBIOR.WYN", "one summary per block of the program's results file"},
        {"info roads.wyn", "the same for roads written by generate --format wyn, with seed, realization and track"},
-       {"info road.csv", "one summary per track of the tool's CSV"}},
+       {"info road.csv", "one summary per track of the tool's CSV"},
+       {"info roads.npy", "one summary per track and realization of generate's NumPy array file"}},
       "Each block's origin is the pass of the program that wrote it or, for a file generate --format wyn wrote,\n"
       "the seed, realization and track its sidecar FILE.json gives (a sidecar that does not describe the file\n"
-      "is reported and ignored); each track's, what the CSV's comment lines say.");
-  addFileArgument(*info, *path, "results file (the program's NIWZBIOR.WYN or generate's wyn) or the tool's CSV");
+      "is reported and ignored); each track's, what the CSV's comment lines or the OpenCRG comment block say.");
+  addFileArgument(*info, *path,
+                  "results file (the program's NIWZBIOR.WYN or generate's wyn), the tool's CSV, an OpenCRG file "
+                  "(text or binary) or a NumPy .npy file");
   return {info, [path] { return runInfo(*path); }};
 }
 

@@ -82,15 +82,17 @@ Subcommand addIriCommand(CLI::App& app) {
   CLI::App* iri = addCommand(
       app, "iri", "International Roughness Index of every track, whole and by segments, as CSV",
       {{"iri NIWZBIOR.WYN", "the index of every block, whole"},
-       {"iri roads.wyn --segment 20 -o iri.csv", "every 20 m of every track, then each track whole"}},
+       {"iri roads.wyn --segment 20 -o iri.csv", "every 20 m of every track, then each track whole"},
+       {"iri long.crg --segment 1000 -o iri-long.csv", "every kilometre of a binary OpenCRG road of generate"}},
       "Columns: track,from_m,to_m,iri_m_per_km. track is the block number for a results file (and for generate's "
-      "wyn files, one block per track and realization), and for the tool's CSV the height column, counted on "
-      "through the realizations (realization r, column t of T is track (r - 1) T + t). With --segment, one row per "
+      "wyn files, one block per track and realization), and for the tool's CSV, OpenCRG and npy files the height "
+      "column, long section or track, counted on through the realizations (realization r, column t of T is track "
+      "(r - 1) T + t). With --segment, one row per "
       "segment of every track comes first, from the track's first point on; the last segment keeps what remains "
       "and may be shorter (from_m and to_m show its extent). Then one row per track for its whole length. The "
       "quarter car (k1 = 653, k2 = 63.3, mu = 0.15, c = 6.0) runs at 80 km/h over the 250 mm moving average of the "
       "profile, started on the slope of its first 11 m; at steps of 250 mm or more the profile is not smoothed.");
-  addFileArgument(*iri, o->path, "results file (the program's NIWZBIOR.WYN or generate's wyn) or the tool's CSV");
+  addFileArgument(*iri, o->path, "results file (the program's NIWZBIOR.WYN or generate's wyn), the tool's CSV, an OpenCRG file (text or binary) or a NumPy .npy file");
   addLengthOption(*iri, "--segment", o->segment,
                   "length of the segments [m], at least one step (default: whole tracks only)");
   addOutputOption(*iri, o->output, "CSV file");

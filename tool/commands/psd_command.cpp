@@ -35,7 +35,7 @@ int runPsd(const PsdArguments& a) {
     return EXIT_BAD_INPUT;
   }
   for (const std::string& note : in.notes) printMessage("note: {}", note);
-  // The profile: a block of a results file, a track of a CSV.
+  // The profile: a block of a results file, a track of the other kinds.
   const niwelak::RoadProfile* profile = nullptr;
   const niwelak::ResultsBlock* block = nullptr;
   if (in.kind == niwelak::RoadFile::Kind::Results) {
@@ -57,7 +57,7 @@ int runPsd(const PsdArguments& a) {
     }
   } else {
     if (a.blockGiven) {
-      printMessage("{} is the tool's CSV: choose its profile with --track", a.path);
+      printMessage("{} is {}: choose its profile with --track", a.path, in.kindName());
       return EXIT_BAD_INPUT;
     }
     if (a.track < 1 || a.track > static_cast<int>(in.profiles.size())) {
@@ -120,7 +120,8 @@ Subcommand addPsdCommand(CLI::App& app) {
       app, "psd", "smoothed PSD of one profile with its confidence interval, as CSV",
       {{"psd NIWZBIOR.WYN -o psd.csv", "the estimate of the first block, in 1/6-octave bands"},
        {"psd roads.wyn --block 2 --method welch --window-length 20 -o psd2.csv",
-        "Welch's estimate of the second block from 20 m segments"}},
+        "Welch's estimate of the second block from 20 m segments"},
+       {"psd roads.npy --track 3 -o psd3.csv", "the first track of the second realization of generate's npy"}},
       "One row per band (or per line for welch), columns named with their units: the spatial frequency n "
       "[cycles/m] with the band's edges, the estimate Gd(n) [m^3] and its interval, the same per angular frequency "
       "OMEGA = 2 pi n [rad/m] as G(OMEGA) = Gd(n) / (2 pi) [m^3/rad], what the row's lines hold of the profile's "
@@ -129,11 +130,11 @@ Subcommand addPsdCommand(CLI::App& app) {
       "to G/H at n (waviness 2 through n0 = 0.1 cycles/m), in both conventions. bands: the estimate of plot and "
       "info, averages over 1/6-octave bands of the periodogram after the slope of a road of waviness 2 is divided "
       "out. welch: Hann-windowed segments overlapping by half, averaged line by line.");
-  addFileArgument(*psd, a->path, "results file (the program's NIWZBIOR.WYN or generate's wyn) or the tool's CSV");
+  addFileArgument(*psd, a->path, "results file (the program's NIWZBIOR.WYN or generate's wyn), the tool's CSV, an OpenCRG file (text or binary) or a NumPy .npy file");
   CLI::Option* block = addCountOption(*psd, "--block", a->block, "block of a results file, from 1");
   CLI::Option* track = addCountOption(*psd, "--track", a->track,
-                                      "track of the tool's CSV, from 1, counted on through the realizations "
-                                      "(realization r, column t of T is (r - 1) T + t)");
+                                      "track of the tool's CSV, OpenCRG or npy file, from 1, counted on through "
+                                      "the realizations (realization r, column t of T is (r - 1) T + t)");
   addChoiceOption(*psd, "--method", a->method, "METHOD", {"bands", "welch"}, "estimate: bands or welch");
   addLengthOption(*psd, "--window-length", a->windowLength,
                   "welch: length of each segment [m], rounded to an even number of points (default: an eighth of "

@@ -18,6 +18,20 @@ ComplexGaussianStream::ComplexGaussianStream(std::uint64_t seed, std::uint64_t r
   engine_.seed(sequence);
 }
 
+void ComplexGaussianStream::fillPairs(std::complex<double>* out, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    for (;;) {
+      const double u = 2.0 * uniform() - 1.0;
+      const double v = 2.0 * uniform() - 1.0;
+      const double s = u * u + v * v;
+      if (s > 0.0 && s < 1.0) {
+        out[i] = {u, v};
+        break;
+      }
+    }
+  }
+}
+
 void ComplexGaussianStream::fill(std::complex<double>* out, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     out[i] = next();

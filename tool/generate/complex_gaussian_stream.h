@@ -32,6 +32,19 @@ class ComplexGaussianStream {
   // The next `count` draws, in order, into `out`.
   void fill(std::complex<double>* out, std::size_t count);
 
+  // The same in two steps, so that the costly one runs on any number of
+  // threads: the accepted pairs (u, v) of the next `count` draws, in order,
+  // into `out` (the engine's part, which must run in order) ...
+  void fillPairs(std::complex<double>* out, std::size_t count);
+  // ... and then each pair made its draw, in place, in any order: the same
+  // arithmetic as next(), so the same bits.
+  static void fromPair(std::complex<double>& w) {
+    const double u = w.real(), v = w.imag();
+    const double s = u * u + v * v;
+    const double f = std::sqrt(-std::log(s) / s);
+    w = {u * f, v * f};
+  }
+
  private:
   // The top 53 bits: every double in [0, 1) at spacing 2^-53.
   double uniform() { return static_cast<double>(engine_() >> 11) * 0x1.0p-53; }

@@ -1,14 +1,98 @@
 #include "tool/generate/crg_road_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "tool/generate/generation_provenance.h"
+#include "tool/generate/output_blocks.h"
 #include "tool/generate/provenance_text.h"
 
 namespace niwelak::generate {
+namespace {
+
+char* putBigEndian(char* p, std::uint64_t bits, std::size_t bytes) {
+  for (std::size_t b = 0; b < bytes; ++b) p[b] = static_cast<char>(bits >> (8 * (bytes - 1 - b)));
+  return p + bytes;
+}
+
+// The heights of a road surface, cross section by cross section, in the
+// surface's encoding.
+struct CrgCrossSections {
+  const CrgSurface& surface;
+  std::size_t tracks, lead, road;
+  const std::vector<std::vector<double>>& leadIns;
+  const std::vector<const double*>& roads;
+
+  std::size_t crossSections() const { return lead + road; }
+  std::size_t sections() const { return static_cast<std::size_t>(surface.longSections); }
+  bool binary() const { return surface.encoding == CrgEncoding::Binary; }
+  std::size_t width() const { return static_cast<std::size_t>(crgFieldWidth(surface.precision)); }
+  std::size_t valueBytes() const { return surface.precision == CrgPrecision::Single ? 4 : 8; }
+  std::size_t records() const {
+    const std::size_t perRecord = CRG_DATA_RECORD / width();
+    return (sections() + perRecord - 1) / perRecord;
+  }
+  std::size_t bytesPerCrossSection() const {
+    return binary() ? sections() * valueBytes() : records() * (CRG_DATA_RECORD + 1);
+  }
+
+  // Long section k at cross section n; NaN for the missing one.
+  double height(std::size_t k, std::size_t n) const {
+    if (k >= tracks) return std::numeric_limits<double>::quiet_NaN();
+    return n < lead ? leadIns[k][n] : roads[k][n - lead];
+  }
+
+  // Cross sections first .. last - 1; the last of all brings the binary
+  // padding with it.
+  void write(std::size_t first, std::size_t last, TextPiece& out) const {
+    const bool final = last == crossSections();
+    const std::size_t padding =
+        binary() && final ? (CRG_BINARY_RECORD - crossSections() * bytesPerCrossSection() % CRG_BINARY_RECORD) %
+                                CRG_BINARY_RECORD
+                          : 0;
+    char* p = out.room((last - first) * bytesPerCrossSection() + padding);
+    if (binary()) {
+      const bool single = surface.precision == CrgPrecision::Single;
+      const auto put = [&](double z) {
+        // The single value is the float nearest the height; a NaN of
+        // either width is the quiet one the format's readers take for
+        // missing.
+        if (single) {
+          const float f = static_cast<float>(z);
+          p = putBigEndian(p, std::isnan(f) ? 0x7FC00000u : std::bit_cast<std::uint32_t>(f), 4);
+        } else {
+          p = putBigEndian(p, std::isnan(z) ? 0x7FF8000000000000u : std::bit_cast<std::uint64_t>(z), 8);
+        }
+      };
+      for (std::size_t n = first; n < last; ++n) {
+        for (std::size_t k = 0; k < sections(); ++k) put(height(k, n));
+      }
+      for (std::size_t b = 0; b < padding; b += valueBytes()) put(std::numeric_limits<double>::quiet_NaN());
+    } else {
+      const int w = static_cast<int>(width());
+      const std::size_t perRecord = CRG_DATA_RECORD / width();
+      for (std::size_t n = first; n < last; ++n) {
+        for (std::size_t k0 = 0; k0 < sections(); k0 += perRecord) {
+          const std::size_t k1 = std::min(sections(), k0 + perRecord);
+          for (std::size_t k = k0; k < k1; ++k, p += w) writeCrgReal(p, height(k, n), w);
+          const std::size_t blank = (perRecord - (k1 - k0)) * width();
+          std::memset(p, ' ', blank);
+          p += blank;
+          *p++ = '\n';
+        }
+      }
+    }
+    out.advance(p);
+  }
+};
+
+}  // namespace
 
 std::string crgRestrictions(const GenerationPlan& plan) {
   if (plan.options.realizations != 1) {
@@ -23,7 +107,7 @@ std::string crgRestrictions(const GenerationPlan& plan) {
   return {};
 }
 
-CrgSurface crgSurface(const GenerationPlan& plan, CrgPrecision precision) {
+CrgSurface crgSurface(const GenerationPlan& plan, CrgPrecision precision, CrgEncoding encoding) {
   CrgSurface s;
   // u is x: the lead-in from u = -its length, the road from u = 0.
   s.crossSections = plan.leadInPoints + plan.roadPoints;
@@ -33,11 +117,13 @@ CrgSurface crgSurface(const GenerationPlan& plan, CrgPrecision precision) {
   s.vRight = plan.lateralPosition(0);
   s.vIncrement = plan.options.trackSpacing;
   s.precision = precision;
+  s.encoding = encoding;
   return s;
 }
 
-CrgRoadWriter::CrgRoadWriter(std::FILE* out, const GenerationPlan& plan, CrgPrecision precision)
-    : out_(out), plan_(plan), surface_(crgSurface(plan, precision)) {}
+CrgRoadWriter::CrgRoadWriter(std::FILE* out, const GenerationPlan& plan, CrgPrecision precision,
+                             CrgEncoding encoding)
+    : out_(out), plan_(plan), surface_(crgSurface(plan, precision, encoding)) {}
 
 std::string CrgRoadWriter::header() const {
   const GenerateOptions& o = plan_.options;
@@ -57,40 +143,22 @@ std::string CrgRoadWriter::accept(std::uint64_t, const Realization& realization)
   if (std::fwrite(head.data(), 1, head.size(), out_) != head.size()) {
     return std::string("cannot write the crg output: ") + std::strerror(errno);
   }
-  const int width = crgFieldWidth(surface_.precision);
-  const auto fieldsPerRecord = CRG_DATA_RECORD / static_cast<std::size_t>(width);
   const auto tracks = static_cast<std::size_t>(realization.tracks());
-  const auto sections = static_cast<std::size_t>(surface_.longSections);
-  const std::size_t records = (sections + fieldsPerRecord - 1) / fieldsPerRecord;
-  const std::size_t sectionBytes = records * (CRG_DATA_RECORD + 1);
-  const std::string missing = crgMissing(width);
   std::vector<std::vector<double>> leadIns;
-  for (int t = 0; t < realization.tracks(); ++t) leadIns.push_back(plan_.leadIn(realization.track(t)));
-  const std::size_t lead = plan_.leadInPoints;
-  const auto height = [&](std::size_t k, std::size_t n) {
-    return n < lead ? leadIns[k][n] : realization.track(static_cast<int>(k))[n - lead];
-  };
-  const std::size_t crossSections = lead + plan_.roadPoints;
-  std::string chunk;
-  chunk.reserve(std::max<std::size_t>(std::size_t{1} << 20, 2 * sectionBytes));
-  for (std::size_t n = 0; n < crossSections; ++n) {
-    for (std::size_t r = 0; r < records; ++r) {
-      const std::size_t first = r * fieldsPerRecord;
-      const std::size_t last = std::min(sections, first + fieldsPerRecord);
-      for (std::size_t k = first; k < last; ++k) {
-        chunk += k < tracks ? crgReal(height(k, n), width) : missing;
-      }
-      chunk.append((fieldsPerRecord - (last - first)) * static_cast<std::size_t>(width), ' ');
-      chunk += '\n';
-    }
-    if (chunk.size() + sectionBytes > chunk.capacity() || n + 1 == crossSections) {
-      if (std::fwrite(chunk.data(), 1, chunk.size(), out_) != chunk.size()) {
-        return std::string("cannot write the crg output: ") + std::strerror(errno);
-      }
-      chunk.clear();
-    }
+  std::vector<const double*> roads;
+  for (std::size_t t = 0; t < tracks; ++t) {
+    leadIns.push_back(plan_.leadIn(realization.track(static_cast<int>(t))));
+    roads.push_back(realization.track(static_cast<int>(t)).data());
   }
-  return {};
+  const std::size_t lead = plan_.leadInPoints;
+  const CrgCrossSections data{surface_, tracks, lead, plan_.roadPoints, leadIns, roads};
+  const std::size_t perPiece = std::max<std::size_t>(1, OUTPUT_PIECE_BYTES / data.bytesPerCrossSection());
+  const std::size_t pieces = (data.crossSections() + perPiece - 1) / perPiece;
+  const auto format = [&](std::size_t piece, TextPiece& out) {
+    const std::size_t first = piece * perPiece;
+    data.write(first, std::min(data.crossSections(), first + perPiece), out);
+  };
+  return writePiecesInOrder(out_, pieces, plan_.threads, format, "crg");
 }
 
 }  // namespace niwelak::generate

@@ -23,6 +23,17 @@ inline constexpr std::size_t CRG_DATA_RECORD = 80;    // longest data record
 // four to a record.
 enum class CrgPrecision { Single, Double };
 
+// Text: the fixed-width reals above.  Binary (KRBI, KDBI): IEEE numbers of
+// 4 or 8 bytes, most significant byte first, cross section after cross
+// section with no gap, right after the line of $; a missing value is a
+// NaN, and NaNs fill the last 80-byte record.
+enum class CrgEncoding { Text, Binary };
+
+inline constexpr std::size_t CRG_BINARY_RECORD = 80;
+
+// The format line's code: LRFI, LDFI, KRBI or KDBI.
+const char* crgFormatCode(CrgPrecision precision, CrgEncoding encoding);
+
 int crgFieldWidth(CrgPrecision precision);
 
 // A header figure in at most 15 significant digits, trailing zeros dropped:
@@ -32,8 +43,11 @@ std::string crgFigure(double value);
 
 // `value` in exactly `width` characters, right-justified, with as many
 // decimals as fit; an exponent form when no fixed form does.  A value that
-// is not finite is written as missing.
+// is not finite is written as missing.  The digits are those of printf's
+// %.*f and %*.*E (the decimal nearest the exact value, ties to even).
 std::string crgReal(double value, int width);
+// The same into `out`, which takes `width` characters (10 to 21).
+void writeCrgReal(char* out, double value, int width);
 
 // The missing-value field: "*missing*" right-justified in `width` characters.
 std::string crgMissing(int width);
@@ -46,6 +60,7 @@ struct CrgSurface {
   double vRight = 0.0;              // v of long section 1 [m]
   double vIncrement = 0.0;          // between neighbouring long sections [m]
   CrgPrecision precision = CrgPrecision::Single;
+  CrgEncoding encoding = CrgEncoding::Text;
 
   double endU() const;
   double vLeft() const;  // v of the last long section

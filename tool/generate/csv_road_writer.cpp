@@ -1,12 +1,15 @@
 #include "tool/generate/csv_road_writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "tool/generate/abscissa_text.h"
 #include "tool/generate/generation_provenance.h"
+#include "tool/generate/output_blocks.h"
 #include "tool/generate/provenance_text.h"
 
 namespace niwelak::generate {
@@ -15,54 +18,59 @@ std::string roadCsvComments(const GenerationPlan& plan) { return provenanceCsvLi
 
 CsvRoadWriter::CsvRoadWriter(std::FILE* out, const GenerationPlan& plan) : out_(out), plan_(plan) {}
 
+std::string CsvRoadWriter::header() const {
+  std::string text = plan_.options.realizations > 1 ? "realization,x_m" : "x_m";
+  for (int t = 0; t < plan_.tracks(); ++t) {
+    text += ",track" + std::to_string(t + 1) + "_m";
+  }
+  text += '\n';
+  text += roadCsvComments(plan_);
+  return text;
+}
+
 std::string CsvRoadWriter::accept(std::uint64_t index, const Realization& realization) {
-  const bool numbered = plan_.options.realizations > 1;
-  std::string text;
   if (index == 0) {
-    text = numbered ? "realization,x_m" : "x_m";
-    for (int t = 0; t < realization.tracks(); ++t) {
-      text += ",track" + std::to_string(t + 1) + "_m";
+    const std::string head = header();
+    if (std::fwrite(head.data(), 1, head.size(), out_) != head.size()) {
+      return std::string("cannot write the csv output: ") + std::strerror(errno);
     }
-    text += '\n';
-    text += roadCsvComments(plan_);
   }
-  const std::string prefix = numbered ? std::to_string(index + 1) + "," : std::string();
-  const std::size_t rowBound = prefix.size() + 32 + static_cast<std::size_t>(realization.tracks()) * 32;
-  std::vector<char> buffer(std::size_t{1} << 20);
-  std::size_t used = 0;
-  auto flush = [&] { return std::fwrite(buffer.data(), 1, used, out_) == used; };
-  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), out_) != text.size()) {
-    return std::string("cannot write the csv output: ") + std::strerror(errno);
-  }
+  const std::string prefix = plan_.options.realizations > 1 ? std::to_string(index + 1) + "," : std::string();
+  const auto tracks = static_cast<std::size_t>(realization.tracks());
+  // The shortest form of a double takes at most 24 characters.
+  const std::size_t rowBound = prefix.size() + AbscissaText::MAX_LENGTH + tracks * 25 + 1;
   std::vector<std::vector<double>> leadIns;
-  for (int t = 0; t < realization.tracks(); ++t) leadIns.push_back(plan_.leadIn(realization.track(t)));
-  const auto lead = static_cast<std::ptrdiff_t>(plan_.leadInPoints);
-  const auto road = static_cast<std::ptrdiff_t>(plan_.roadPoints);
-  for (std::ptrdiff_t n = -lead; n < road; ++n) {
-    if (buffer.size() - used < rowBound) {
-      if (!flush()) {
-        return std::string("cannot write the csv output: ") + std::strerror(errno);
+  std::vector<const double*> roads;
+  for (std::size_t t = 0; t < tracks; ++t) {
+    leadIns.push_back(plan_.leadIn(realization.track(static_cast<int>(t))));
+    roads.push_back(realization.track(static_cast<int>(t)).data());
+  }
+  const AbscissaText abscissa(plan_.options.step);
+  const auto lead = static_cast<std::int64_t>(plan_.leadInPoints);
+  const auto rows = static_cast<std::size_t>(lead) + plan_.roadPoints;
+  const std::size_t rowsPerPiece = std::max<std::size_t>(1, OUTPUT_PIECE_BYTES / rowBound);
+  const std::size_t pieces = (rows + rowsPerPiece - 1) / rowsPerPiece;
+
+  const auto format = [&](std::size_t piece, TextPiece& out) {
+    const std::size_t first = piece * rowsPerPiece;
+    const std::size_t last = std::min(rows, first + rowsPerPiece);
+    char* p = out.room((last - first) * rowBound);
+    char* const end = p + (last - first) * rowBound;
+    for (std::size_t row = first; row < last; ++row) {
+      const std::int64_t n = static_cast<std::int64_t>(row) - lead;
+      p = std::copy(prefix.begin(), prefix.end(), p);
+      // x to 12 digits: n * step itself would print its binary tail.
+      p = abscissa.write(p, n);
+      for (std::size_t t = 0; t < tracks; ++t) {
+        *p++ = ',';
+        const double z = n < 0 ? leadIns[t][row] : roads[t][static_cast<std::size_t>(n)];
+        p = std::to_chars(p, end, z).ptr;
       }
-      used = 0;
+      *p++ = '\n';
     }
-    char* p = buffer.data() + used;
-    char* const end = buffer.data() + buffer.size();
-    p = std::copy(prefix.begin(), prefix.end(), p);
-    // x to 12 digits: n * step itself would print its binary tail.
-    p = std::to_chars(p, end, static_cast<double>(n) * plan_.options.step, std::chars_format::general, 12).ptr;
-    for (int t = 0; t < realization.tracks(); ++t) {
-      *p++ = ',';
-      const double z = n < 0 ? leadIns[static_cast<std::size_t>(t)][static_cast<std::size_t>(n + lead)]
-                             : realization.track(t)[static_cast<std::size_t>(n)];
-      p = std::to_chars(p, end, z).ptr;
-    }
-    *p++ = '\n';
-    used = static_cast<std::size_t>(p - buffer.data());
-  }
-  if (!flush()) {
-    return std::string("cannot write the csv output: ") + std::strerror(errno);
-  }
-  return {};
+    out.advance(p);
+  };
+  return writePiecesInOrder(out_, pieces, plan_.threads, format, "csv");
 }
 
 }  // namespace niwelak::generate

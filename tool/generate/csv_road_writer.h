@@ -22,12 +22,17 @@ namespace niwelak::generate {
 // The comment lines of the plan's output, each ending in a line feed.
 std::string roadCsvComments(const GenerationPlan& plan);
 
+// Rows are formatted in pieces on the plan's threads and written in order
+// (output_blocks.h): the bytes do not depend on the number of threads.
 class CsvRoadWriter : public RealizationSink {
  public:
   CsvRoadWriter(std::FILE* out, const GenerationPlan& plan);
   std::string accept(std::uint64_t index, const Realization& realization) override;
 
  private:
+  // What comes before the first row: the column names and the comments.
+  std::string header() const;
+
   std::FILE* out_;
   const GenerationPlan& plan_;
 };

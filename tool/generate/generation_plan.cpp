@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <thread>
 
 #include "tool/generate/fast_transform_length.h"
 #include "tool/generate/lead_in.h"
+#include "tool/generate/output_blocks.h"
 #include "tool/generate/realization.h"
 #include "tool/generate/spectral_line_model.h"
 
@@ -30,6 +32,28 @@ std::uint64_t physicalMemoryBytes() {
     return std::uint64_t{4} << 30;
   }
   return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
+
+// The memory limit of the process's control group, when one is set: in a
+// container that, not the machine, is what the run may take.
+std::optional<std::uint64_t> controlGroupLimitBytes() {
+  for (const char* path : {"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory/memory.limit_in_bytes"}) {
+    std::FILE* file = std::fopen(path, "r");
+    if (file == nullptr) continue;
+    unsigned long long limit = 0;
+    const bool read = std::fscanf(file, "%llu", &limit) == 1;  // "max" reads as no number: no limit
+    std::fclose(file);
+    if (read && limit > 0) return static_cast<std::uint64_t>(limit);
+  }
+  return std::nullopt;
+}
+
+// FFTW's tables and buffers for a real transform of n points, measured:
+// about 4 bytes per point for powers of two and 8 to 9 for other lengths,
+// beside a few MiB of its own.
+std::uint64_t transformBytes(std::size_t n) {
+  const bool powerOfTwo = (n & (n - 1)) == 0;
+  return (powerOfTwo ? 5 : 10) * static_cast<std::uint64_t>(n) + (std::uint64_t{8} << 20);
 }
 
 std::string mebibytes(std::uint64_t bytes) {
@@ -121,6 +145,22 @@ std::uint64_t GenerationPlan::bytesPerRealization() const {
   return static_cast<std::uint64_t>(options.tracks) * Realization::stride(points) * sizeof(double);
 }
 
+bool GenerationPlan::keepsAmplitudes() const {
+  return options.realizations > 1 && options.realizations * static_cast<std::uint64_t>(options.tracks) >= 8;
+}
+
+std::uint64_t GenerationPlan::sharedBytes() const {
+  const std::uint64_t amplitudes = keepsAmplitudes() ? (spectralLines() + 1) * sizeof(double) : 0;
+  return transformBytes(points) + amplitudes + outputBufferBytes(threads);
+}
+
+std::uint64_t GenerationPlan::realizationsInHand() const {
+  const std::uint64_t slack = std::min<std::uint64_t>(jobs, spareRealizations);
+  return std::min<std::uint64_t>(jobs + slack, options.realizations);
+}
+
+std::uint64_t GenerationPlan::peakBytes() const { return sharedBytes() + realizationsInHand() * bytesPerRealization(); }
+
 PlanOutcome planGeneration(const GenerateOptions& options) {
   if (std::string error = checkScalars(options); !error.empty()) {
     return {std::nullopt, error};
@@ -199,19 +239,23 @@ PlanOutcome planGeneration(const GenerateOptions& options) {
 
   // Every worker holds one realization; fewer workers when memory is short.
   const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-  unsigned jobs = options.jobs == 0 ? hardware : options.jobs;
+  plan.threads = options.jobs == 0 ? hardware : options.jobs;
+  unsigned jobs = plan.threads;
   if (static_cast<std::uint64_t>(jobs) > options.realizations) {
     jobs = static_cast<unsigned>(options.realizations);
   }
-  const std::uint64_t limit =
-      options.memoryLimitBytes != 0 ? options.memoryLimitBytes : physicalMemoryBytes() / 10 * 8;
+  plan.jobs = jobs;
+  const std::uint64_t limit = options.memoryLimitBytes != 0 ? options.memoryLimitBytes : defaultMemoryLimitBytes();
   const std::uint64_t perRealization = plan.bytesPerRealization();
-  if (perRealization > limit) {
+  const std::uint64_t shared = plan.sharedBytes();
+  if (shared > limit || perRealization > limit - shared) {
     return {std::nullopt, std::to_string(plan.points) + " points x " + std::to_string(options.tracks) +
-                              " tracks need " + mebibytes(perRealization) + ", more than the " + mebibytes(limit) +
-                              " of memory available"};
+                              " tracks need " + mebibytes(perRealization + shared) + " (" +
+                              mebibytes(perRealization) + " of heights and " + mebibytes(shared) +
+                              " for the transform and the output), more than the " + mebibytes(limit) +
+                              " of memory available: generate fewer points or tracks at a time"};
   }
-  const std::uint64_t fit = limit / perRealization;
+  const std::uint64_t fit = (limit - shared) / perRealization;
   if (fit < jobs) {
     plan.notes.push_back("running " + std::to_string(fit) + " jobs instead of " + std::to_string(jobs) +
                          ": each holds " + mebibytes(perRealization) + " and " + mebibytes(limit) +
@@ -220,8 +264,20 @@ PlanOutcome planGeneration(const GenerateOptions& options) {
   }
   plan.jobs = jobs;
   plan.spareRealizations = fit - jobs;
-  plan.options.jobs = jobs;
+  plan.options.jobs = plan.threads;
   return {std::move(plan), {}};
+}
+
+std::uint64_t defaultMemoryLimitBytes() {
+  std::uint64_t memory = physicalMemoryBytes();
+  if (const auto group = controlGroupLimitBytes()) memory = std::min(memory, *group);
+  return memory / 10 * 8;
+}
+
+std::uint64_t outputBufferBytes(unsigned threads) {
+  // Two pieces of output per thread (output_blocks.h), with room for the
+  // last row of each.
+  return 2 * static_cast<std::uint64_t>(std::max(1u, threads)) * (OUTPUT_PIECE_BYTES + (std::uint64_t{1} << 16));
 }
 
 std::uint64_t drawSeed() {

@@ -2,6 +2,7 @@
 // What the user asks of `generate`, and the checked, completed plan the
 // synthesis runs from.  Every refusal comes back as a message, never as an
 // exception or an exit, so the caller decides how to report it.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -29,7 +30,7 @@ struct GenerateOptions {
   std::uint64_t seed = 0;
   std::uint64_t realizations = 1;
   unsigned jobs = 1;                    // 0: one per hardware thread
-  std::uint64_t memoryLimitBytes = 0;   // 0: most of the physical memory
+  std::uint64_t memoryLimitBytes = 0;   // 0: most of the machine's memory (availableMemoryBytes)
   // A lead-in before the road (lead_in.h) [m]; 0: none.
   double leadIn = 0.0;
   std::optional<double> blend;          // of the lead-in [m]; default half of it
@@ -53,7 +54,8 @@ struct GenerationPlan {
   std::size_t blendPoints = 0;   // the last ones of the lead-in, which fade the road in
   double omegaStep = 0.0;   // DOMEGA = 2 pi / (N step) [rad/m]
   RoadSpectrumModel spectrum;
-  unsigned jobs = 1;        // worker threads actually used
+  unsigned threads = 1;     // threads of the run: --jobs, or one per hardware thread
+  unsigned jobs = 1;        // realizations synthesised at once, each on threads / jobs threads
   std::uint64_t spareRealizations = 0;  // beyond one per job, within the memory limit
   std::vector<std::string> notes;  // adjustments the user should be told of
 
@@ -64,6 +66,20 @@ struct GenerationPlan {
   double lateralPosition(int track) const;
   // Storage that one realization occupies while it is synthesised.
   std::uint64_t bytesPerRealization() const;
+  // What the run holds besides its realizations: the transform's tables,
+  // the amplitude table when it is kept, and the writers' buffers.
+  std::uint64_t sharedBytes() const;
+  // The most the run holds at once, with as many realizations as it keeps
+  // in hand.
+  std::uint64_t peakBytes() const;
+  // Whether the lines' amplitudes are computed once and kept for every
+  // realization, rather than by each realization for itself: only when
+  // enough realizations share the table that it weighs little beside them.
+  bool keepsAmplitudes() const;
+  // Realizations in hand at once: one per job and the spare ones.
+  std::uint64_t realizationsInHand() const;
+  // Threads that work on one realization.
+  unsigned threadsPerRealization() const { return std::max(1u, threads / std::max(1u, jobs)); }
   bool periodic() const { return options.periodic; }
 
   // What a writer writes of a synthesised track: the road, and the lead-in
@@ -80,6 +96,15 @@ struct PlanOutcome {
 };
 
 PlanOutcome planGeneration(const GenerateOptions& options);
+
+// The memory a run may take when GenerateOptions::memoryLimitBytes is 0:
+// four fifths of the machine's memory, or of the control group's limit
+// when that is lower.
+std::uint64_t defaultMemoryLimitBytes();
+
+// The bytes each writer keeps for its output in flight (output_blocks.h),
+// counted in sharedBytes.
+std::uint64_t outputBufferBytes(unsigned threads);
 
 // A seed for runs that name none, from the system's entropy source.
 std::uint64_t drawSeed();

@@ -52,6 +52,27 @@ std::vector<std::string> provenanceCrgRecords(const Provenance& facts, std::size
   return records;
 }
 
+Provenance readProvenanceCrgRecords(const std::vector<std::string>& records) {
+  static constexpr std::string_view CONTINUED = "  + ";
+  Provenance facts;
+  bool continuing = false;  // the last record was a fact, which this one may go on
+  for (const std::string& record : records) {
+    std::string_view line = record;
+    if (continuing && line.starts_with(CONTINUED)) {
+      facts.back().value.append(line.substr(CONTINUED.size()));
+      continue;
+    }
+    continuing = false;
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos || !isFactKey(line.substr(0, colon))) continue;
+    std::string_view value = line.substr(colon + 1);
+    if (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+    facts.push_back(Fact{std::string(line.substr(0, colon)), std::string(value), Fact::Kind::Text});
+    continuing = true;
+  }
+  return facts;
+}
+
 std::optional<Fact> readProvenanceLine(std::string_view line) {
   if (line.empty() || line.front() != '#') return std::nullopt;
   line.remove_prefix(1);

@@ -29,6 +29,11 @@ std::string withProvenanceAfterHeader(std::string csv, const Provenance& facts);
 // The records of the $CT block, each at most `width` characters.
 std::vector<std::string> provenanceCrgRecords(const Provenance& facts, std::size_t width);
 
+// The facts that records of a $CT block state, each record as it stands
+// in the file (its line end removed); records of another kind are passed
+// over.  The inverse of provenanceCrgRecords.
+Provenance readProvenanceCrgRecords(const std::vector<std::string>& records);
+
 // The fact a comment line states, or nothing when it is a comment of
 // another kind.  `line` is the whole line, "#" included, without its line
 // end.

@@ -1,15 +1,22 @@
 #include "tool/generate/realization.h"
 
-#include <fftw3.h>
-
 #include <new>
 #include <utility>
 
+#include "tool/generate/page_memory.h"
+
 namespace niwelak::generate {
+namespace {
+
+std::size_t bytesOf(int tracks, std::size_t points) {
+  return static_cast<std::size_t>(tracks) * Realization::stride(points) * sizeof(double);
+}
+
+}  // namespace
 
 Realization::Realization(int tracks, std::size_t points)
     : tracks_(tracks), points_(points), trackStride_(stride(points)) {
-  data_ = fftw_alloc_real(static_cast<std::size_t>(tracks) * trackStride_);
+  data_ = static_cast<double*>(allocatePages(bytesOf(tracks, points)));
   if (data_ == nullptr) {
     throw std::bad_alloc();
   }
@@ -19,9 +26,7 @@ Realization::Realization(double* data, int tracks, std::size_t points, std::size
     : tracks_(tracks), points_(points), trackStride_(trackStride), data_(data), owned_(false) {}
 
 Realization::~Realization() {
-  if (data_ != nullptr && owned_) {
-    fftw_free(data_);
-  }
+  if (owned_) releasePages(data_, bytesOf(tracks_, points_));
 }
 
 Realization::Realization(Realization&& other) noexcept
@@ -33,9 +38,7 @@ Realization::Realization(Realization&& other) noexcept
 
 Realization& Realization::operator=(Realization&& other) noexcept {
   if (this != &other) {
-    if (data_ != nullptr && owned_) {
-      fftw_free(data_);
-    }
+    if (owned_) releasePages(data_, bytesOf(tracks_, points_));
     tracks_ = other.tracks_;
     points_ = other.points_;
     trackStride_ = other.trackStride_;

@@ -14,7 +14,7 @@ class Realization {
   Realization() = default;  // holds nothing until assigned
   Realization(int tracks, std::size_t points);
   // Slots at `data`, `trackStride` doubles apart (at least stride(points),
-  // a multiple of 8), in a buffer from fftw_alloc_real that outlives the
+  // a multiple of 8), in a buffer from fftw_alloc_real or allocatePages that outlives the
   // view, so that they have the alignment the transform was planned for.
   Realization(double* data, int tracks, std::size_t points, std::size_t trackStride);
   ~Realization();

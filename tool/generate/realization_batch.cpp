@@ -16,13 +16,13 @@ namespace {
 class OrderedBatch {
  public:
   OrderedBatch(const GenerationPlan& plan, RealizationSink& sink, const ProgressCallback& progress)
-      : synthesizer_(plan), sink_(sink), progress_(progress), total_(plan.options.realizations) {
+      : synthesizer_(plan), sink_(sink), progress_(progress), total_(plan.options.realizations),
+        threads_(plan.threadsPerRealization()) {
     // Twice as many realizations as workers, when memory allows, so that a
     // worker whose realization waits for an earlier one goes on with the
     // next instead of waiting too; the slow one of a round then no longer
     // sets the pace of all.
-    const std::uint64_t slack = std::min<std::uint64_t>(plan.jobs, plan.spareRealizations);
-    const std::uint64_t buffers = std::min<std::uint64_t>(plan.jobs + slack, total_);
+    const std::uint64_t buffers = plan.realizationsInHand();
     for (std::uint64_t b = 0; b < buffers; ++b) {
       free_.push_back(synthesizer_.makeRealization());
     }
@@ -43,7 +43,7 @@ class OrderedBatch {
           free_.pop_back();
           index = next_++;
         }
-        synthesizer_.synthesize(index, realization);
+        synthesizer_.synthesize(index, realization, threads_);
         deliver(index, std::move(realization));
       }
     } catch (const std::bad_alloc&) {
@@ -98,6 +98,7 @@ class OrderedBatch {
   RealizationSink& sink_;
   const ProgressCallback& progress_;
   const std::uint64_t total_;
+  const unsigned threads_;
 
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -110,9 +111,30 @@ class OrderedBatch {
   std::string error_;
 };
 
+// One realization takes every thread, and the transform's tables go before
+// the sink takes it, so that the output's buffers take their place.
+std::string runSingle(const GenerationPlan& plan, RealizationSink& sink, const ProgressCallback& progress) {
+  Realization realization;
+  try {
+    const RoadSynthesizer synthesizer(plan);
+    realization = synthesizer.makeRealization();
+    synthesizer.synthesize(0, realization, plan.threads);
+  } catch (const std::bad_alloc&) {
+    return "out of memory while generating";
+  }
+  try {
+    std::string error = sink.accept(0, realization);
+    if (error.empty() && progress) progress(1, 1);
+    return error;
+  } catch (const std::bad_alloc&) {
+    return "out of memory while writing";
+  }
+}
+
 }  // namespace
 
 std::string runBatch(const GenerationPlan& plan, RealizationSink& sink, const ProgressCallback& progress) {
+  if (plan.options.realizations == 1) return runSingle(plan, sink, progress);
   try {
     OrderedBatch batch(plan, sink, progress);
     if (plan.jobs <= 1) {

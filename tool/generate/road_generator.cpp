@@ -4,6 +4,7 @@
 
 #include "tool/generate/crg_road_writer.h"
 #include "tool/generate/csv_road_writer.h"
+#include "tool/generate/npy_road_writer.h"
 #include "tool/generate/output_file.h"
 #include "tool/generate/provenance_json.h"
 #include "tool/generate/wyn_road_writer.h"
@@ -22,6 +23,12 @@ std::unique_ptr<RealizationSink> makeWriter(OutputFormat format, std::FILE* out,
       return std::make_unique<CrgRoadWriter>(out, plan, CrgPrecision::Single);
     case OutputFormat::CrgDouble:
       return std::make_unique<CrgRoadWriter>(out, plan, CrgPrecision::Double);
+    case OutputFormat::CrgBinary:
+      return std::make_unique<CrgRoadWriter>(out, plan, CrgPrecision::Single, CrgEncoding::Binary);
+    case OutputFormat::CrgBinaryDouble:
+      return std::make_unique<CrgRoadWriter>(out, plan, CrgPrecision::Double, CrgEncoding::Binary);
+    case OutputFormat::Npy:
+      return std::make_unique<NpyRoadWriter>(out, plan);
     case OutputFormat::Wyn:
       return std::make_unique<WynRoadWriter>(out, plan);
   }
@@ -46,9 +53,15 @@ std::optional<GenerationPlan> prepare(const GenerateOptions& options, OutputForm
 
 }  // namespace
 
-std::optional<OutputFormat> parseOutputFormat(std::string_view name, bool doublePrecision) {
+std::optional<OutputFormat> parseOutputFormat(std::string_view name, bool doublePrecision, bool binary) {
+  if (name == "crg-binary") {
+    name = "crg";
+    binary = true;
+  }
+  if (name == "crg" && binary) return doublePrecision ? OutputFormat::CrgBinaryDouble : OutputFormat::CrgBinary;
   if (name == "crg") return doublePrecision ? OutputFormat::CrgDouble : OutputFormat::Crg;
-  if (doublePrecision) return std::nullopt;
+  if (doublePrecision || binary) return std::nullopt;
+  if (name == "npy") return OutputFormat::Npy;
   if (name == "wyn") return OutputFormat::Wyn;
   if (name == "csv") return OutputFormat::Csv;
   return std::nullopt;
@@ -58,10 +71,13 @@ std::string formatRestrictions(OutputFormat format, const GenerationPlan& plan) 
   switch (format) {
     case OutputFormat::Crg:
     case OutputFormat::CrgDouble:
+    case OutputFormat::CrgBinary:
+    case OutputFormat::CrgBinaryDouble:
       return crgRestrictions(plan);
     case OutputFormat::Wyn:
       return wynRestrictions(plan);
     case OutputFormat::Csv:
+    case OutputFormat::Npy:
       break;
   }
   return {};

@@ -5,11 +5,18 @@
 // the amplitudes; its square is the magnitude-squared coherence), scaled to the
 // line model of the road spectrum (spectral_line_model.h), and each track
 // is one inverse real transform.
+//
+// A long realization is worked on by several threads: the tracks' draws
+// and transforms side by side, the mixing in runs of lines.  Each line and
+// each track is computed exactly as on one thread, so the heights do not
+// depend on the number of threads.
 #include <cstdint>
+#include <future>
 #include <vector>
 
 #include "tool/generate/generation_plan.h"
 #include "tool/generate/realization.h"
+#include "tool/generate/spectral_line_model.h"
 
 struct fftw_plan_s;
 
@@ -27,17 +34,23 @@ class RoadSynthesizer {
 
   // Fills `out` with realization number `index` of the plan's seed.  The
   // result depends only on (plan, index); any number of threads may call
-  // this at once, each with its own `out`.
-  void synthesize(std::uint64_t index, Realization& out) const;
+  // this at once, each with its own `out`.  `threads` may work on it.
+  void synthesize(std::uint64_t index, Realization& out, unsigned threads = 1) const;
 
  private:
-  void fillSpectra(std::uint64_t index, Realization& out) const;
+  void mixLines(std::size_t first, std::size_t last, Realization& out) const;
+  double amplitude(std::size_t k) const;
 
   GenerationPlan plan_;
+  SpectralLineModel model_;
   // Signed amplitudes of lines 0 .. N/2, the same in every realization:
-  // sqrt(V_k / 2), and sqrt(V) for the Nyquist line.
+  // sqrt(V_k / 2), and sqrt(V) for the Nyquist line.  Kept only when many
+  // realizations share it (GenerationPlan::keepsAmplitudes); otherwise
+  // each run of lines computes its own.
   std::vector<double> amplitude_;
-  fftw_plan_s* inverse_ = nullptr;
+  // Planned on its own thread while the first draws are made: the tables of
+  // a long transform take a while to compute.
+  std::shared_future<fftw_plan_s*> inverse_;
 };
 
 }  // namespace niwelak::generate

@@ -1,21 +1,111 @@
 #include "tool/inputs/road_input.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
-#include <system_error>
-#include <filesystem>
+#include <cmath>
 
 #include "tool/analysis/block_profile.h"
+#include "tool/inputs/input_bytes.h"
+#include "tool/inputs/road_crg.h"
 #include "tool/inputs/road_csv.h"
+#include "tool/inputs/road_npy.h"
 #include "tool/inputs/road_origin.h"
 #include "tool/inputs/wyn_sidecar_reader.h"
 
 namespace niwelak::tool {
 
+namespace {
+
+// Heights that are not finite numbers (missing values of a road surface,
+// say) leave a profile out, with the reason.
+bool finite(const RoadProfile& p, std::vector<std::string>& unusable) {
+  std::size_t bad = 0;
+  for (const std::vector<double>* part : {&p.heights, &p.leadIn}) {
+    for (const double z : *part) bad += std::isfinite(z) ? 0 : 1;
+  }
+  if (bad == 0) return true;
+  const std::size_t all = p.heights.size() + p.leadIn.size();
+  unusable.push_back(p.name + ": " + (bad == all ? "every one of its " + std::to_string(all) + " heights is missing"
+                                                 : std::to_string(bad) + " of its " + std::to_string(all) +
+                                                       " heights are missing or not finite numbers"));
+  return false;
+}
+
+void readNpy(std::string_view bytes, const std::string& name, RoadInput& in) {
+  in.kind = RoadInput::Kind::Npy;
+  NpyRoads npy = readRoadNpy(bytes);
+  if (npy.error) {
+    in.error = name + ": " + *npy.error;
+    return;
+  }
+  in.trackSpacing = npy.trackSpacing;
+  for (NpyTrack& t : npy.tracks) {
+    RoadProfile p;
+    p.name = (t.realization > 0 ? "realization " + std::to_string(t.realization) + ", " : std::string()) + "track " +
+             std::to_string(t.track);
+    p.track = t.track;
+    p.realization = t.realization;
+    p.x0 = npy.x0;
+    p.step = npy.step;
+    p.heights = std::move(t.heights);
+    p.leadIn = std::move(t.leadIn);
+    p.periodic = npy.periodic;
+    if (npy.spectrum) {
+      p.spectrum = RoadProfile::Spectrum{npy.spectrum->we, npy.spectrum->gwm0, npy.spectrum->waveLow,
+                                         npy.spectrum->waveHigh, npy.spectrum->sla};
+    }
+    if (finite(p, in.unusable)) in.profiles.push_back(std::move(p));
+  }
+}
+
+void readCrg(std::string_view bytes, const std::string& name, RoadInput& in) {
+  in.kind = RoadInput::Kind::Crg;
+  CrgRoads crg = readRoadCrg(bytes);
+  if (crg.error) {
+    in.error = name + ": " + *crg.error;
+    return;
+  }
+  if (std::isfinite(crg.vIncrement) && crg.vIncrement >= 0.0) in.trackSpacing = crg.vIncrement;
+  in.provenance = std::move(crg.provenance);
+  for (std::size_t k = 0; k < crg.sections.size(); ++k) {
+    CrgLongSection& s = crg.sections[k];
+    RoadProfile p;
+    p.name = s.name;
+    p.track = static_cast<int>(k + 1);
+    p.x0 = crg.x0;
+    p.step = crg.step;
+    p.heights = std::move(s.heights);
+    p.leadIn = std::move(s.leadIn);
+    p.periodic = crg.periodic;
+    p.origin = fileTrackOrigin(in.provenance, 0, p.track);
+    if (finite(p, in.unusable)) in.profiles.push_back(std::move(p));
+  }
+}
+
+}  // namespace
+
+std::string RoadInput::kindName() const {
+  switch (kind) {
+    case Kind::Results:
+      return "a results file";
+    case Kind::Csv:
+      return "the tool's CSV";
+    case Kind::Crg:
+      return "an OpenCRG file";
+    case Kind::Npy:
+      return "a NumPy array file";
+  }
+  return "a file";
+}
+
 RoadInput readRoadInputText(std::string_view text, const std::string& name) {
   RoadInput in;
+  if (looksLikeNpy(text)) {
+    readNpy(text, name, in);
+    return in;
+  }
+  if (looksLikeCrg(text)) {
+    readCrg(text, name, in);
+    return in;
+  }
   if (looksLikeRoadCsv(text)) {
     in.kind = RoadInput::Kind::Csv;
     CsvRoads csv = readRoadCsv(text);
@@ -35,7 +125,7 @@ RoadInput readRoadInputText(std::string_view text, const std::string& name) {
       p.heights = std::move(t.heights);
       p.leadIn = std::move(t.leadIn);
       p.periodic = csv.periodic;
-      p.origin = csvTrackOrigin(in.provenance, p.realization, p.track);
+      p.origin = fileTrackOrigin(in.provenance, p.realization, p.track);
       in.profiles.push_back(std::move(p));
     }
     return in;
@@ -75,26 +165,13 @@ RoadInput readRoadInputText(std::string_view text, const std::string& name) {
 }
 
 RoadInput readRoadInput(const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
+  const InputBytes input(path);
+  if (!input.error().empty()) {
     RoadInput in;
-    in.error = path + ": is a directory, not a file of road heights";
+    in.error = input.error();
     return in;
   }
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    RoadInput in;
-    in.error = path + ": cannot open it: " + std::strerror(errno);
-    return in;
-  }
-  std::ostringstream content;
-  content << file.rdbuf();
-  if (file.bad()) {
-    RoadInput in;
-    in.error = path + ": cannot read it";
-    return in;
-  }
-  const std::string text = content.str();
+  const std::string_view text = input.bytes();
   RoadInput in = readRoadInputText(text, path);
   if (in.error || in.kind != RoadInput::Kind::Results) return in;
   SidecarReading sidecar = readWynSidecar(path, text, in.results);

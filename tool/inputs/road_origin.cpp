@@ -60,7 +60,7 @@ std::string blockOrigin(const ResultsBlock& b, int block, const std::optional<ge
   return words;
 }
 
-std::string csvTrackOrigin(const generate::Provenance& facts, int realization, int track) {
+std::string fileTrackOrigin(const generate::Provenance& facts, int realization, int track) {
   const auto subcommand = textFact(facts, "subcommand");
   if (!subcommand) return "not recorded in the file";
   if (*subcommand == "generate") {

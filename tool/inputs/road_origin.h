@@ -19,9 +19,9 @@ namespace niwelak::tool {
 std::string blockOrigin(const ResultsBlock& b, int block, const std::optional<generate::Provenance>& sidecar,
                         bool sidecarIgnored);
 
-// Height column `track` (1-based) of realization `realization` (0 when the
-// CSV has no realization column) of a CSV whose comment lines say `facts`.
-std::string csvTrackOrigin(const generate::Provenance& facts, int realization, int track);
+// Track `track` (1-based) of realization `realization` (0 when the file
+// numbers none) of a CSV or OpenCRG file whose comments state `facts`.
+std::string fileTrackOrigin(const generate::Provenance& facts, int realization, int track);
 
 // What the program's block itself records of how it was made: the pass,
 // the road class, the band, the tyre filter and the grid, as printed.

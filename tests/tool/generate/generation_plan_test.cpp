@@ -158,12 +158,16 @@ TEST(GenerationPlan, FewerJobsWhenMemoryHoldsFewerRealizations) {
   o.points = 1 << 16;
   o.realizations = 100;
   o.jobs = 8;
-  // One realization of 2 tracks takes 2 slots of 2^16 + 8 doubles.
+  // One realization of 2 tracks takes 2 slots of 2^16 + 8 doubles; beside
+  // them the run holds what every realization shares.
   const std::uint64_t perRealization = 2 * ((std::uint64_t{1} << 16) + 8) * sizeof(double);
-  o.memoryLimitBytes = 3 * perRealization + 1;
+  const std::uint64_t shared = planGeneration(o).plan->sharedBytes();
+  o.memoryLimitBytes = shared + 3 * perRealization + 1;
   const PlanOutcome outcome = planGeneration(o);
   ASSERT_TRUE(outcome.plan) << outcome.error;
   EXPECT_EQ(outcome.plan->jobs, 3u);
+  EXPECT_EQ(outcome.plan->bytesPerRealization(), perRealization);
+  EXPECT_LE(outcome.plan->peakBytes(), o.memoryLimitBytes);
   EXPECT_TRUE(mentions(outcome.plan->notes, "jobs"));
 
   o.realizations = 2;  // never more jobs than realizations, without a note
@@ -171,7 +175,34 @@ TEST(GenerationPlan, FewerJobsWhenMemoryHoldsFewerRealizations) {
   const PlanOutcome few = planGeneration(o);
   ASSERT_TRUE(few.plan);
   EXPECT_EQ(few.plan->jobs, 2u);
+  EXPECT_EQ(few.plan->threads, 8u);  // the rest work on the realizations themselves
+  EXPECT_EQ(few.plan->threadsPerRealization(), 4u);
   EXPECT_FALSE(mentions(few.plan->notes, "jobs"));
+}
+
+// A request the memory cannot hold is refused by the plan, before anything
+// is allocated, with the figures that make it too large; one that fits
+// only just is planned with no more in hand than the memory holds.
+TEST(GenerationPlan, RefusesWhatTheMemoryCannotHold) {
+  GenerateOptions o = defaults();
+  o.points = 1 << 20;
+  o.tracks = 4;
+  o.jobs = 2;
+  const GenerationPlan unlimited = *planGeneration(o).plan;
+  const std::uint64_t needed = unlimited.sharedBytes() + unlimited.bytesPerRealization();
+  for (const std::uint64_t limit : {needed - 1, unlimited.sharedBytes(), std::uint64_t{1} << 20}) {
+    o.memoryLimitBytes = limit;
+    const PlanOutcome refused = planGeneration(o);
+    ASSERT_FALSE(refused.plan) << limit;
+    EXPECT_NE(refused.error.find("1048576 points x 4 tracks need"), std::string::npos) << refused.error;
+    EXPECT_NE(refused.error.find("of memory available"), std::string::npos) << refused.error;
+  }
+  o.memoryLimitBytes = needed;
+  const PlanOutcome fits = planGeneration(o);
+  ASSERT_TRUE(fits.plan) << fits.error;
+  EXPECT_LE(fits.plan->peakBytes(), needed);
+  // Never below the machine's own limit when none is given.
+  EXPECT_GT(defaultMemoryLimitBytes(), std::uint64_t{0});
 }
 
 }  // namespace

@@ -149,6 +149,12 @@ TEST(ProvenanceText, CrgRecordsFitAndNeverEndTheCommentBlock) {
   EXPECT_EQ(values[1], facts[1].value);
   EXPECT_EQ(values[2], "");
   EXPECT_EQ(records.back(), "empty:");
+  // A reader of the block finds the same facts, with records of other
+  // kinds around them passed over.
+  std::vector<std::string> block = {"road surface of a test", "  + not a continuation"};
+  block.insert(block.end(), records.begin(), records.end());
+  block.push_back("Long section 2 is all missing values: no");
+  EXPECT_EQ(readProvenanceCrgRecords(block), facts);
 }
 
 // ------------------------------------------------------------- JSON
