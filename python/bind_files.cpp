@@ -230,8 +230,8 @@ when the file cannot be read or is not a results file, with the line and what wa
         return profiles;
       },
       py::arg("path"),
-      "Every road profile of a file the tool reads: each block of a results file, or each track of each "
-      "realization of the tool's CSV.  A list of dicts with 'name', 'block', 'track', 'realization', 'x0' and "
+      "Every road profile of a file the tool reads: each block of a results file, each track of each "
+      "realization of the tool's CSV or npy file, each long section of an OpenCRG file.  A list of dicts with 'name', 'block', 'track', 'realization', 'x0' and "
       "'step' [m], 'heights' (from x0), 'lead_in' (the heights before x0), 'periodic' (True, False, or None "
       "when the file does not say) and 'origin' (where it came from, in words).");
 
@@ -276,12 +276,21 @@ when the file cannot be read or is not a results file, with the line and what wa
       "is complete; '-' is standard output.");
   m.def(
       "write_crg",
-      [](py::handle path, py::handle road, bool doublePrecision) {
-        writeRoadTo(path, road, doublePrecision ? OutputFormat::CrgDouble : OutputFormat::Crg);
+      [](py::handle path, py::handle road, bool doublePrecision, bool binary) {
+        const OutputFormat format = binary ? (doublePrecision ? OutputFormat::CrgBinaryDouble : OutputFormat::CrgBinary)
+                                           : (doublePrecision ? OutputFormat::CrgDouble : OutputFormat::Crg);
+        writeRoadTo(path, road, format);
       },
-      py::arg("path"), py::arg("road"), py::kw_only(), py::arg("double") = false,
-      "Writes a niwelak.Road of one realization as OpenCRG text, as `niwelak-tool generate --format crg` does: "
-      "10-character reals, or 20-character ones with double=True.");
+      py::arg("path"), py::arg("road"), py::kw_only(), py::arg("double") = false, py::arg("binary") = false,
+      "Writes a niwelak.Road of one realization as OpenCRG, as `niwelak-tool generate --format crg` does: text "
+      "of 10-character reals, or 20-character ones with double=True; with binary=True (--binary) big-endian IEEE "
+      "reals of 4 bytes, or 8 with double=True.");
+  m.def(
+      "write_npy", [](py::handle path, py::handle road) { writeRoadTo(path, road, OutputFormat::Npy); },
+      py::arg("path"), py::arg("road"),
+      "Writes a niwelak.Road as `niwelak-tool generate --format npy` does: float64, shape (realizations, tracks, "
+      "points), the step, the spacing and the road spectrum in a comment after the header's dict, which "
+      "numpy.load passes over.");
   m.def(
       "write_wyn", [](py::handle path, py::handle road) { writeRoadTo(path, road, OutputFormat::Wyn); },
       py::arg("path"), py::arg("road"),

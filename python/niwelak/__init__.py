@@ -3,7 +3,7 @@
 Roads: generate() gives an array of shape (realizations, tracks, points), the
 same heights, bit for bit, as `niwelak-tool generate` for the same options and
 seed; generate_road() gives a Road, which also knows its seed, abscissae and
-plan, for write_csv(), write_crg(), write_wyn() and excite().
+plan, for write_csv(), write_crg(), write_npy(), write_wyn() and excite().
 
 Files: read_results() reads the blocks of the program's results file
 NIWZBIOR.WYN, read_roads() the profiles of any file the tool reads, check()
@@ -32,6 +32,7 @@ from ._niwelak import (
     read_results,
     read_roads,
     write_crg,
+    write_npy,
     write_csv,
     write_wyn,
 )
@@ -39,7 +40,7 @@ from ._niwelak import (
 __all__ = [
     "NoteWarning", "Road", "check", "classes", "excite", "generate", "generate_road", "iri", "iri_segments",
     "iso8608", "iso8608_class", "psd", "read_results", "read_roads", "road_deviation", "write_crg", "write_csv",
-    "write_wyn",
+    "write_npy", "write_wyn",
 ]
 
 
@@ -95,7 +96,7 @@ def generate_road(*, iso8608=None, road_class=None, level=None, we=None, gwm0=No
                   realizations=1, jobs=0, lead_in=0.0, blend=None, periodic=True, command=None):
     """The roads of generate() as a Road: .heights (read-only, the same array),
     .x, .step, .seed, .notes, .options, .lateral_positions ..., which
-    write_csv(), write_crg() and write_wyn() write as the tool does (byte for
+    write_csv(), write_crg(), write_npy() and write_wyn() write as the tool does (byte for
     byte, for the tool's command line as `command`), and excite() drives
     over.  The options are those of generate()."""
     return _niwelak._generate_road(dict(

@@ -55,6 +55,10 @@ def test_crg_and_wyn_files_are_the_tools(tool, tmp_path):
     for name, write, extra in [
         ("crg", lambda p, r: niwelak.write_crg(p, r), ["--format", "crg"]),
         ("crg double", lambda p, r: niwelak.write_crg(p, r, double=True), ["--format", "crg", "--double"]),
+        ("crg binary", lambda p, r: niwelak.write_crg(p, r, binary=True), ["--format", "crg", "--binary"]),
+        ("crg binary double", lambda p, r: niwelak.write_crg(p, r, binary=True, double=True),
+         ["--format", "crg", "--binary", "--double"]),
+        ("npy", lambda p, r: niwelak.write_npy(p, r), ["--format", "npy"]),
         ("wyn", lambda p, r: niwelak.write_wyn(p, r), ["--format", "wyn"]),
     ]:
         expected = tool_csv(tool, tmp_path, common + extra)
@@ -62,6 +66,18 @@ def test_crg_and_wyn_files_are_the_tools(tool, tmp_path):
                                      command=tool_command(tool, tmp_path, common + extra))
         write(str(tmp_path / "library.out"), road)
         assert (tmp_path / "library.out").read_bytes() == expected, name
+        # The binary files read back as written: every bit of a double, a
+        # single's rounding of it.
+        if name in ("npy", "crg binary double", "crg binary"):
+            profiles = niwelak.read_roads(tmp_path / "library.out")
+            assert len(profiles) == 3, name
+            for t, p in enumerate(profiles):
+                want = road.heights[0, t]
+                if name == "crg binary":
+                    want = want.astype(np.float32).astype(np.float64)
+                assert p["heights"].tobytes() == np.ascontiguousarray(want).tobytes(), name
+        if name == "npy":
+            assert np.load(tmp_path / "library.out").tobytes() == np.ascontiguousarray(road.heights).tobytes()
 
 
 def test_any_array_in_the_csv_layout_reads_back_exactly(tmp_path):
