@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "run_tool.h"
+#include "tool/generate/generation_provenance.h"
+#include "tool/generate/npy_road_writer.h"
+#include "tool/generate/road_class_selection.h"
 #include "tool/inputs/road_crg.h"
 #include "tool/inputs/road_input.h"
 #include "tool/inputs/road_npy.h"
@@ -122,6 +125,68 @@ TEST_F(BinaryFormats, TextCrgReadsBackToItsFields) {
       }
     }
   }
+}
+
+// Every format says what the road is, as the CSV does: the same facts
+// but the command line, read back from the npy header's JSON and from the
+// OpenCRG comment block, and so the same origin of every track.
+TEST_F(BinaryFormats, EveryFormatSaysWhatItIs) {
+  const RoadInput csv = csvOf(generate("road.csv", ROAD));
+  const auto withoutCommand = [](generate::Provenance facts) {
+    std::erase_if(facts, [](const generate::Fact& f) { return f.key == "command"; });
+    return facts;
+  };
+  ASSERT_GT(csv.provenance.size(), 20u);
+  for (const auto& format : {std::vector<std::string>{"--format", "npy"},
+                             {"--format", "crg"},
+                             {"--format", "crg", "--binary", "--double"}}) {
+    std::vector<std::string> args = ROAD;
+    args.insert(args.end(), format.begin(), format.end());
+    const RoadInput in = csvOf(generate("road.out", args));
+    const std::string name = format.back();
+    EXPECT_TRUE(in.notes.empty()) << name << ": " << in.notes.front();
+    EXPECT_EQ(withoutCommand(in.provenance), withoutCommand(csv.provenance)) << name;
+    ASSERT_EQ(in.profiles.size(), csv.profiles.size()) << name;
+    for (std::size_t t = 0; t < in.profiles.size(); ++t) {
+      EXPECT_EQ(in.profiles[t].origin, csv.profiles[t].origin) << name;
+      EXPECT_NE(in.profiles[t].origin.find("seed 29"), std::string::npos) << in.profiles[t].origin;
+    }
+  }
+}
+
+// numpy.load refuses headers over 10000 bytes unless told otherwise: a
+// command line too long for that leaves the facts out of the header, and
+// facts that do not read are reported and passed over, the heights read
+// all the same.
+TEST_F(BinaryFormats, NpyHeaderStaysWithinWhatNumpyReads) {
+  generate::GenerateOptions o;
+  o.roadClass = generate::explicitClass(2.0, 1e-6);
+  o.points = 256;
+  o.seed = 3;
+  o.invocation = {"1.0", {"niwelak-tool", "generate", std::string(12000, 'x')}};
+  const generate::PlanOutcome planned = generate::planGeneration(o);
+  ASSERT_TRUE(planned.plan) << planned.error;
+  const std::string longHeader = generate::npyHeader(*planned.plan);
+  EXPECT_LE(longHeader.size() - 10, 10000u);
+  EXPECT_EQ(longHeader.find("provenance="), std::string::npos);
+  EXPECT_NE(longHeader.find(" step_m=0.1 "), std::string::npos);
+
+  o.invocation.words.back() = "--seed";
+  const std::string header = generate::npyHeader(*generate::planGeneration(o).plan);
+  const std::size_t facts = header.find(" provenance={\"tool_version\": ");
+  ASSERT_NE(facts, std::string::npos) << header;
+  std::string damaged = header;
+  damaged[facts + 27] = ';';  // the colon after "tool_version"
+  const std::string data(2 * 256 * 8, '\0');
+  const RoadInput good = readRoadInputText(header + data, "good.npy");
+  ASSERT_FALSE(good.error) << *good.error;
+  EXPECT_EQ(good.provenance, generate::generationProvenance(*generate::planGeneration(o).plan));
+  const RoadInput bad = readRoadInputText(damaged + data, "bad.npy");
+  ASSERT_FALSE(bad.error) << *bad.error;
+  EXPECT_TRUE(bad.provenance.empty());
+  ASSERT_EQ(bad.notes.size(), 1u);
+  EXPECT_NE(bad.notes[0].find("is not readable"), std::string::npos) << bad.notes[0];
+  EXPECT_EQ(bad.profiles.size(), 2u);
 }
 
 bool havePython() { return testing::runCommand("/usr/bin/python3", {"-c", "import numpy"}).exitCode == 0; }

@@ -45,7 +45,10 @@ int runInfo(const std::string& path) {
   if (in.kind != niwelak::RoadFile::Kind::Results) {
     for (const std::string& u : in.unusable) printMessage("{}: {}; it is left out", path, u);
     fmt::print("{}: {} track{}\n", path, in.profiles.size(), in.profiles.size() == 1 ? "" : "s");
-    fmt::print("{}", madeBy(in.provenance, "from its comment lines"));
+    const char* where = in.kind == niwelak::RoadFile::Kind::Npy   ? "from its header"
+                        : in.kind == niwelak::RoadFile::Kind::Crg ? "from its comment block"
+                                                                  : "from its comment lines";
+    fmt::print("{}", madeBy(in.provenance, where));
     for (std::size_t i = 0; i < in.profiles.size(); ++i) {
       const niwelak::RoadProfile& p = in.profiles[i];
       fmt::print("\n{}", niwelak::describeTrack(trackTitle(p, i), p.x0, p.step, p.heights, p.origin));

@@ -7,12 +7,32 @@
 #include <span>
 #include <vector>
 
+#include "tool/generate/generation_provenance.h"
+#include "tool/generate/provenance_json.h"
+
 namespace niwelak::generate {
 namespace {
 
 // numpy aligns the data to 64 bytes; its readers accept any header length
 // that keeps the total a multiple of 16, and version 1.0 holds up to 65535.
 constexpr std::size_t ALIGNMENT = 64;
+// numpy.load refuses a longer header unless its caller allows it.
+constexpr std::size_t NUMPY_HEADER_LIMIT = 10000;
+
+// The JSON of the facts on one line: its values hold no line feed (their
+// control characters are escaped), so dropping the line feeds and the
+// indentation after them leaves the same object.
+std::string oneLine(const std::string& json) {
+  std::string line;
+  for (std::size_t i = 0; i < json.size(); ++i) {
+    if (json[i] != '\n') {
+      line += json[i];
+      continue;
+    }
+    while (i + 1 < json.size() && json[i + 1] == ' ') ++i;
+  }
+  return line;
+}
 
 std::string number(double value) {
   char text[32];
@@ -43,14 +63,17 @@ std::string npyHeader(const GenerationPlan& plan) {
                      ", " + std::to_string(o.tracks) + ", " + std::to_string(points) + "), }";
   const std::string comment =
       "  # niwelak-tool road: step_m=" + number(o.step) +
-      " x0_m=" + number(-static_cast<double>(plan.leadInPoints) * o.step) +
+      " x0_m=" + number(plan.leadInPoints > 0 ? -static_cast<double>(plan.leadInPoints) * o.step : 0.0) +
       " lead_in_points=" + std::to_string(plan.leadInPoints) + " periodic=" + (plan.periodic() ? "true" : "false") +
       " track_spacing_m=" + number(o.trackSpacing) + " we=" + number(o.roadClass.we) +
       " gwm0=" + number(o.roadClass.gwm0) + " wl_m=" + number(o.waveLow) + " wu_m=" + number(o.waveHigh) +
       " sla_m=" + number(o.tyreHalfLength) + " wko=" + number(o.coherence) + " seed=" + std::to_string(o.seed);
-  std::string text = dict + comment;
   const std::size_t fixed = 10 + 1;  // magic, version, length; the closing line feed
-  text.append((ALIGNMENT - (fixed + text.size()) % ALIGNMENT) % ALIGNMENT, ' ');
+  const auto padded = [](std::size_t length) { return length + (ALIGNMENT - (fixed + length) % ALIGNMENT) % ALIGNMENT; };
+  std::string text = dict + comment;
+  const std::string facts = " provenance=" + oneLine(provenanceJson(generationProvenance(plan)));
+  if (padded(text.size() + facts.size()) + 1 <= NUMPY_HEADER_LIMIT) text += facts;
+  text.resize(padded(text.size()), ' ');
   text += '\n';
   const auto length = static_cast<std::uint16_t>(text.size());
   std::string header = "\x93NUMPY";

@@ -12,10 +12,15 @@
 //   # niwelak-tool road: step_m=0.1 x0_m=0 lead_in_points=0 periodic=true
 //     track_spacing_m=0.7 we=2 gwm0=1e-06 wl_m=0.1 wu_m=100 sla_m=0 wko=0.2
 //     seed=42
+//     provenance={"tool": "niwelak-tool", ...}
 // (on one line; numbers in the shortest form that reads back to the same
 // double).  `periodic` says whether the road after the lead-in repeats after
 // its last point.  The tool's reader takes the step, x0, the lead-in and
-// the periodicity from it.
+// the periodicity from it.  Last comes what the file says of itself, the
+// facts of its provenance as a JSON object on one line (provenance_json.h),
+// as long as the header stays within the 10000 bytes that numpy.load reads
+// without being told to allow more; a command line too long for that
+// leaves it out.
 #include <cstdio>
 #include <string>
 

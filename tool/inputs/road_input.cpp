@@ -37,6 +37,8 @@ void readNpy(std::string_view bytes, const std::string& name, RoadInput& in) {
     return;
   }
   in.trackSpacing = npy.trackSpacing;
+  in.provenance = std::move(npy.provenance);
+  if (!npy.provenanceNote.empty()) in.notes.push_back(npy.provenanceNote);
   for (NpyTrack& t : npy.tracks) {
     RoadProfile p;
     p.name = (t.realization > 0 ? "realization " + std::to_string(t.realization) + ", " : std::string()) + "track " +
@@ -48,6 +50,7 @@ void readNpy(std::string_view bytes, const std::string& name, RoadInput& in) {
     p.heights = std::move(t.heights);
     p.leadIn = std::move(t.leadIn);
     p.periodic = npy.periodic;
+    p.origin = fileTrackOrigin(in.provenance, p.realization, p.track);
     if (npy.spectrum) {
       p.spectrum = RoadProfile::Spectrum{npy.spectrum->we, npy.spectrum->gwm0, npy.spectrum->waveLow,
                                          npy.spectrum->waveHigh, npy.spectrum->sla};

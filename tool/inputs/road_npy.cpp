@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "tool/generate/provenance_json.h"
+
 namespace niwelak::tool {
 namespace {
 
@@ -76,7 +78,15 @@ NpyRoads readRoadNpy(std::string_view bytes) {
   const std::string_view data = bytes.substr(headerStart + headerLength);
   const std::size_t hash = header.find('#');
   const std::string_view dict = header.substr(0, hash);
-  const std::string_view comment = hash == std::string_view::npos ? std::string_view() : header.substr(hash);
+  std::string_view comment = hash == std::string_view::npos ? std::string_view() : header.substr(hash);
+  // What the file says of itself comes last, as JSON; the fields before it
+  // are read from the rest alone.
+  std::string_view facts;
+  if (const std::size_t at = comment.find(" provenance={"); at != std::string_view::npos) {
+    facts = comment.substr(at + 12);
+    comment = comment.substr(0, at);
+    while (!facts.empty() && (facts.back() == ' ' || facts.back() == '\n')) facts.remove_suffix(1);
+  }
 
   const auto descr = valueAfter(dict, "'descr':", ",}");
   if (!descr) return failure("the header names no descr");
@@ -136,6 +146,14 @@ NpyRoads readRoadNpy(std::string_view bytes) {
   if (points < 2) return failure("a track needs at least 2 points");
 
   NpyRoads out;
+  if (!facts.empty()) {
+    std::string why;
+    if (auto read = generate::readProvenanceJson(facts, why)) {
+      out.provenance = std::move(*read);
+    } else {
+      out.provenanceNote = "what the header says of the file is not readable (" + why + "); it is ignored";
+    }
+  }
   const auto step = valueAfter(comment, " step_m=", " \n");
   if (!step) {
     return failure("the header does not give the step: the tool reads the step from a comment after the header's "

@@ -4,12 +4,15 @@
 // C order, of shape (points), (tracks, points) or (realizations, tracks,
 // points).  numpy itself records no step, so the header's comment after
 // its dict must give it ("step_m=0.1"); x0_m, lead_in_points and periodic
-// are read from there too when present.  Every size is checked against
+// are read from there too when present, and what the file says of itself
+// from the JSON object after "provenance=" at the comment's end.  Every size is checked against
 // the file's length before anything is allocated.
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "tool/generate/provenance.h"
 
 namespace niwelak::tool {
 
@@ -35,6 +38,8 @@ struct NpyRoads {
   std::optional<bool> periodic;
   std::optional<NpySpectrum> spectrum;
   std::optional<double> trackSpacing;  // [m], from track_spacing_m
+  generate::Provenance provenance;     // empty when the header says nothing of the file
+  std::string provenanceNote;          // why what it says was ignored; empty when read or absent
   std::optional<std::string> error;  // why the file cannot be read
 };
 
