@@ -118,8 +118,13 @@ void checkPlan(const generate::GenerationPlan& plan, const niwelak::tool::Genera
           what + ": a spacing or coherence out of range");
 
   require(o.realizations >= 1 && o.realizations == a.realizations, what + ": the realizations asked for changed");
-  require(plan.jobs >= 1 && plan.jobs == o.jobs && plan.jobs <= o.realizations && (a.jobs == 0 || plan.jobs <= a.jobs),
-          what + ": " + std::to_string(plan.jobs) + " workers");
+  // --jobs is the run's threads; the realizations synthesised at once
+  // share them.
+  require(plan.threads >= 1 && plan.threads == o.jobs && (a.jobs == 0 || plan.threads == a.jobs),
+          what + ": " + std::to_string(plan.threads) + " threads");
+  require(plan.jobs >= 1 && plan.jobs <= plan.threads && plan.jobs <= o.realizations,
+          what + ": " + std::to_string(plan.jobs) + " realizations at once on " + std::to_string(plan.threads) +
+              " threads");
   const std::uint64_t per = plan.bytesPerRealization();
   require(per >= n * static_cast<std::uint64_t>(o.tracks) * sizeof(double), what + ": a realization without room");
   const std::uint64_t held = plan.jobs + plan.spareRealizations;
@@ -127,6 +132,7 @@ void checkPlan(const generate::GenerationPlan& plan, const niwelak::tool::Genera
   const std::uint64_t memory = o.memoryLimitBytes != 0 ? o.memoryLimitBytes : physicalMemoryBytes();
   require(held >= plan.jobs && per * held / held == per && per * held <= memory,
           what + ": the workers do not fit in memory");
+  require(plan.peakBytes() >= per * held && plan.peakBytes() <= memory, what + ": the run does not fit in memory");
   for (const std::string& note : plan.notes) require(printableLine(note), what + ": a note that is no line of text");
 }
 
