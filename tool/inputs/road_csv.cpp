@@ -5,6 +5,7 @@
 #include <map>
 
 #include "tool/generate/provenance_text.h"
+#include "tool/generate/shown_text.h"
 
 namespace niwelak::tool {
 namespace {
@@ -130,7 +131,7 @@ CsvRoads readRoadCsv(std::string_view text) {
     } else if (names[c].size() > 2 && names[c].substr(names[c].size() - 2) == "_m") {
       heightColumns.push_back(c);
     } else {
-      return fail(headerLine, "the column name \"" + std::string(names[c]) +
+      return fail(headerLine, "the column name \"" + generate::shownText(names[c]) +
                                   "\" is not x_m, realization or a height in metres (a name ending in _m)");
     }
   }
@@ -158,7 +159,7 @@ CsvRoads readRoadCsv(std::string_view text) {
     if (realizationColumn != names.size()) {
       const auto r = number(cells[realizationColumn]);
       if (!r || *r < 1 || *r != std::floor(*r)) {
-        return fail(lines.number, "the realization \"" + std::string(cells[realizationColumn]) +
+        return fail(lines.number, "the realization \"" + generate::shownText(cells[realizationColumn]) +
                                       "\" is not a whole number from 1 on");
       }
       realization = static_cast<long long>(*r);
@@ -174,14 +175,14 @@ CsvRoads readRoadCsv(std::string_view text) {
     Group& g = groups[it->second];
     const auto x = number(cells[xColumn]);
     if (!x || !std::isfinite(*x)) {
-      return fail(lines.number, "the abscissa \"" + std::string(cells[xColumn]) + "\" is not a finite number");
+      return fail(lines.number, "the abscissa \"" + generate::shownText(cells[xColumn]) + "\" is not a finite number");
     }
     g.x.push_back(*x);
     for (std::size_t h = 0; h < heightColumns.size(); ++h) {
       const auto z = number(cells[heightColumns[h]]);
       if (!z || !std::isfinite(*z)) {
-        return fail(lines.number, "the height \"" + std::string(cells[heightColumns[h]]) + "\" in column " +
-                                      std::string(names[heightColumns[h]]) + " is not a finite number");
+        return fail(lines.number, "the height \"" + generate::shownText(cells[heightColumns[h]]) + "\" in column " +
+                                      generate::shownText(names[heightColumns[h]]) + " is not a finite number");
       }
       g.z[h].push_back(*z);
     }
