@@ -5,8 +5,9 @@
 //
 // - Either the reading is refused with one line of printable text that
 //   starts with the name the file was given, or every profile it returns is
-//   a road: a finite positive step, a finite x0, at least 2 heights, and
-//   every height and lead-in height finite.  Heights that are not finite
+//   a road: a finite positive step, a finite x0 and a grid whose every
+//   abscissa is finite, at least 2 heights, and every height and lead-in
+//   height finite.  Heights that are not finite
 //   leave their profile among the unusable ones, with the reason.
 // - The profiles are those the file holds: a results file's blocks, an
 //   array's rows (realizations x tracks of its shape, those with a height
@@ -182,6 +183,12 @@ void checkProfile(const RoadProfile& p) {
   if (!(std::isfinite(p.step) && p.step > 0.0)) fail(what + ": step " + bitsOf(p.step) + " is not finite and positive");
   if (!std::isfinite(p.x0)) fail(what + ": x0 is not finite");
   if (p.heights.size() < 2) fail(what + ": " + std::to_string(p.heights.size()) + " heights");
+  // Every abscissa of the grid is a number, from the lead-in's first to
+  // the road's last.
+  if (!std::isfinite(p.x0 - static_cast<double>(p.leadIn.size()) * p.step) ||
+      !std::isfinite(p.x0 + static_cast<double>(p.heights.size() - 1) * p.step)) {
+    fail(what + ": the grid reaches beyond the numbers");
+  }
   if (!allFinite(p.heights) || !allFinite(p.leadIn)) fail(what + ": a height that is not finite");
   requirePrintable(p.name, what + ": the name");
   requirePrintable(p.origin, what + ": the origin");
@@ -305,11 +312,14 @@ std::size_t crgLongSections(std::string_view bytes) {
     at = lf == std::string_view::npos ? bytes.size() : lf + 1;
     if (line.starts_with("$$$$")) break;
     if (line.starts_with("$")) {
-      std::string tag;
-      for (const char c : line.substr(1, line.find('!') == std::string_view::npos ? std::string_view::npos : line.find('!') - 1)) {
-        if (c != ' ' && c != '\t' && c != '\r') tag += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-      }
-      definition = tag == "KD_DEFINITION";
+      // The tag up to a comment, blanks around it dropped; blanks within
+      // it make another tag.
+      std::string_view tag = line.substr(1, line.find('!') == std::string_view::npos ? std::string_view::npos : line.find('!') - 1);
+      while (!tag.empty() && (tag.front() == ' ' || tag.front() == '\t')) tag.remove_prefix(1);
+      while (!tag.empty() && (tag.back() == ' ' || tag.back() == '\t' || tag.back() == '\r')) tag.remove_suffix(1);
+      std::string upper;
+      for (const char c : tag) upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+      definition = upper == "KD_DEFINITION";
       continue;
     }
     if (!definition || line.starts_with("*")) continue;

@@ -77,6 +77,8 @@ const BadCsv badCsv[] = {
     {"InterleavedRealizations", "realization,x_m,z_m\n1,0,1\n2,0,1\n1,0.1,1\n",
      "line 4: the rows of realization 1 must stand together"},
     {"NoRows", "x_m,z_m\n", "line 2: expected rows of numbers"},
+    // The step would be infinite.
+    {"SpanBeyondAnyDistance", "x_m,z_m\n-1e308,1\n1e308,1\n", "line 2: x spans more than any distance"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RoadCsvRefuses, ::testing::ValuesIn(badCsv),

@@ -295,9 +295,17 @@ CrgRoads readRoadCrg(std::string_view bytes) {
   else if (generated) out.periodic = true;
   std::size_t lead = 0;
   if (leadIn && startU < 0.0) {
-    lead = std::min<std::size_t>(static_cast<std::size_t>(std::llround(-startU / *increment)), crossSections - 2);
+    // Compared before rounding: a start far before u = 0 is more cross
+    // sections than any integer counts.
+    const double before = -startU / *increment;
+    lead = before >= static_cast<double>(crossSections - 2) ? crossSections - 2
+                                                            : static_cast<std::size_t>(std::llround(before));
   }
   out.x0 = startU + static_cast<double>(lead) * *increment;
+  if (!std::isfinite(startU + static_cast<double>(crossSections - 1) * *increment)) {
+    return failure("REFERENCE_LINE_INCREMENT over " + std::to_string(crossSections) +
+                   " cross sections puts the road's end beyond any distance");
+  }
 
   const double vRight = key("LONG_SECTION_V_RIGHT").value_or(0.0);
   const double vIncrement = key("LONG_SECTION_V_INCREMENT").value_or(0.01);

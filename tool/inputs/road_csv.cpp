@@ -194,6 +194,8 @@ CsvRoads readRoadCsv(std::string_view text) {
     if (n < 2) return fail(g.firstLine, "a profile needs at least two points");
     const double step = (g.x.back() - g.x.front()) / static_cast<double>(n - 1);
     if (!(step > 0.0)) return fail(g.firstLine, "x must increase from row to row");
+    // From the lowest number to the highest, say: no distance.
+    if (!std::isfinite(step)) return fail(g.firstLine, "x spans more than any distance from its first row to its last");
     for (std::size_t i = 0; i < n; ++i) {
       const double expected = g.x.front() + static_cast<double>(i) * step;
       if (std::abs(g.x[i] - expected) > STEP_TOLERANCE * step) {

@@ -168,7 +168,11 @@ NpyRoads readRoadNpy(std::string_view bytes) {
   std::uint64_t lead = 0;
   if (const auto l = valueAfter(comment, " lead_in_points=", " \n")) {
     const auto n = count(*l);
-    if (!n || *n >= points) return failure("lead_in_points=" + generate::shownText(*l) + " is not a count below the points");
+    // The road after the lead-in is a profile of its own, of 2 points at least.
+    if (!n || *n > points - 2) {
+      return failure("lead_in_points=" + generate::shownText(*l) + " is not a count that leaves at least 2 of the " +
+                     std::to_string(points) + " points to the road");
+    }
     lead = *n;
   }
   double x0 = -static_cast<double>(lead) * out.step;
@@ -178,6 +182,13 @@ NpyRoads readRoadNpy(std::string_view bytes) {
     x0 = *v;
   }
   out.x0 = x0 + static_cast<double>(lead) * out.step;
+  // Every abscissa of the grid, from the lead-in's first to the road's
+  // last, must be a number.
+  if (!std::isfinite(x0) || !std::isfinite(out.x0) ||
+      !std::isfinite(out.x0 + static_cast<double>(points - lead - 1) * out.step)) {
+    return failure("a step of " + std::string(*step) + " m over " + std::to_string(points) +
+                   " points puts the road's end beyond any distance");
+  }
   if (const auto p = valueAfter(comment, " periodic=", " \n")) {
     if (*p == "true") out.periodic = true;
     if (*p == "false") out.periodic = false;
