@@ -64,14 +64,15 @@ void onRelease(const volatile void* p) {
   heap.live -= static_cast<std::int64_t>(__sanitizer_get_allocated_size(p));
 }
 
-// What reading may hold at once: the heights as doubles take at most 8
-// bytes for each byte of a file (a float32 element of 4 bytes becomes 8,
-// a CSV cell of one digit and its comma becomes 8), kept twice while the
-// profiles are built, and the results reader's fields take about as much
-// for the digits they describe; the constant covers the small structures of
-// an empty file.
-constexpr std::int64_t BYTES_PER_INPUT_BYTE = 64;
-constexpr std::int64_t FIXED_BYTES = std::int64_t{1} << 20;
+// What reading may hold at once.  A height takes 8 bytes as a double for
+// each 2 bytes of a CSV cell and its comma (4 of a float32 element), twice
+// that while its column grows, and once more while the profiles are built:
+// a wide CSV of one-digit cells holds about 13 bytes for each of its own,
+// the others 2 to 4.  What a file only claims (a shape, an end of the road, a
+// count) must not count at all.  The constant covers the small structures
+// of an empty file.
+constexpr std::int64_t BYTES_PER_INPUT_BYTE = 32;
+constexpr std::int64_t FIXED_BYTES = std::int64_t{64} << 10;
 
 RoadInput watchedReading(std::string_view bytes, const std::string& name) {
   heap.live = heap.peak = 0;

@@ -145,6 +145,11 @@ sed -e 's/^\(REFERENCE_LINE_END_U *= *\).*/\11e14/' "$roads/seed-crg-binary.crg"
 head -c -100 "$roads/seed-crg-binary-double.crg" >"$roads/seed-damaged-crg-cut.crg"
 awk 'data && !done { $0 = " *missing*" substr($0, 11); done = 1 } /^\$\$\$\$/ { data = 1 } { print }' \
   "$roads/seed-crg-text.crg" >"$roads/seed-damaged-crg-missing.crg"
+# The CSV that takes the most memory for its size: many columns of
+# one-digit heights, one row more than a power of two.
+awk 'BEGIN { printf "x_m"; for (c = 1; c <= 100; ++c) printf ",t%d_m", c; print ""
+             for (r = 0; r <= 16; ++r) { printf "%d", r; for (c = 1; c <= 100; ++c) printf ",1"; print "" } }' \
+  >"$roads/seed-wide-one-digit-heights.csv"
 
 echo "fuzz-seeds: $(ls "$reader" | grep -c '^seed-') results files, $(ls "$options" | grep -c '^seed-') command lines," \
   "$(ls "$roads" | grep -c '^seed-') road files"

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "tool/generate/provenance_text.h"
@@ -158,9 +159,11 @@ CsvRoads readRoadCsv(std::string_view text) {
     long long realization = 0;
     if (realizationColumn != names.size()) {
       const auto r = number(cells[realizationColumn]);
-      if (!r || *r < 1 || *r != std::floor(*r)) {
+      // A profile holds its realization's number as an int.
+      constexpr double MOST = std::numeric_limits<int>::max();
+      if (!r || *r < 1 || *r > MOST || *r != std::floor(*r)) {
         return fail(lines.number, "the realization \"" + generate::shownText(cells[realizationColumn]) +
-                                      "\" is not a whole number from 1 on");
+                                      "\" is not a whole number from 1 to " + std::to_string(static_cast<int>(MOST)));
       }
       realization = static_cast<long long>(*r);
     }
@@ -194,7 +197,7 @@ CsvRoads readRoadCsv(std::string_view text) {
     if (n < 2) return fail(g.firstLine, "a profile needs at least two points");
     const double step = (g.x.back() - g.x.front()) / static_cast<double>(n - 1);
     if (!(step > 0.0)) return fail(g.firstLine, "x must increase from row to row");
-    // From the lowest number to the highest, say: no distance.
+    // x from -1e308 to 1e308, say: a span that no number holds.
     if (!std::isfinite(step)) return fail(g.firstLine, "x spans more than any distance from its first row to its last");
     for (std::size_t i = 0; i < n; ++i) {
       const double expected = g.x.front() + static_cast<double>(i) * step;
