@@ -56,7 +56,11 @@ for target in $targets; do
   if (cd "$scratch" && "$bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         ${options[$target]} -jobs="$jobs" -workers="$jobs" -print_final_stats=1 \
         "$scratch" "$OLDPWD/fuzz/corpus/$target") >"$log" 2>&1; then
-    cat "$scratch"/fuzz-*.log "$log" 2>/dev/null | grep -E '^stat::number_of_executed_units' | \
+    # With jobs, the main log repeats each job's log as the job ends: the
+    # jobs' logs alone are counted then.
+    logs=("$scratch"/fuzz-*.log)
+    [ -e "${logs[0]}" ] || logs=("$log")
+    cat "${logs[@]}" | grep -E '^stat::number_of_executed_units' | \
       awk -v t="$target" '{n += $2} END {print t ": " n " executions"}'
   else
     echo "$target: FINDING" >&2
