@@ -8,6 +8,7 @@
 #
 #   scripts/fuzz-seeds.sh [BUILD]      BUILD defaults to build
 set -euo pipefail
+export LC_ALL=C  # the seeds are bytes, some of them binary
 cd "$(dirname "$0")/.."
 
 build="${1:-build}"
@@ -107,4 +108,48 @@ args beyond-memory --class 6 --points 1073741824 --tracks 10000
 args we-alone --we 2
 args named-options $'\x01\x01' 6 $'\x01\x05' 64 $'\x01\x07' 3
 
-echo "fuzz-seeds: $(ls "$reader" | grep -c '^seed-') results files, $(ls "$options" | grep -c '^seed-') command lines"
+# Every other kind of file the tool reads, as generate writes it: small
+# roads in each format, one with a lead-in that does not repeat, one of two
+# realizations, and damaged copies whose claimed sizes the data do not hold.
+roads="$PWD/fuzz/corpus/road_input_fuzz"
+mkdir -p "$roads"
+rm -f "$roads"/seed-*
+# Run by its name from the corpus itself, so that the command line each
+# file records names no directory of this machine.
+road() {
+  local name="$1"
+  shift
+  (cd "$roads" && PATH="$(dirname "$tool"):$PATH" niwelak-tool generate --class 6 --seed 16 --band 0.3,1 "$@" \
+    -o "seed-$name" 2>/dev/null)
+}
+road npy.npy --format npy --points 32
+road npy-one-track.npy --format npy --points 16 --tracks 1
+road npy-lead-in-not-periodic.npy --format npy --points 24 --lead-in 0.8 --no-periodic
+road npy-two-realizations.npy --format npy --points 16 --realizations 2
+road crg-text.crg --format crg --points 32
+road crg-double-text.crg --format crg --double --points 16
+road crg-binary.crg --format crg --binary --points 32
+road crg-binary-double.crg --format crg --binary --double --points 16
+road crg-lead-in-not-periodic.crg --format crg --binary --points 24 --lead-in 0.8 --no-periodic
+road csv.csv --points 32
+road csv-lead-in-not-periodic.csv --points 24 --lead-in 0.8 --no-periodic
+road csv-two-realizations.csv --points 16 --realizations 2
+# A shape, an end of the road and a count that the data do not hold, a
+# float32 array of the other byte order, a missing height, and provenance
+# that is not JSON.
+npy="$roads/seed-npy.npy"
+sed -e 's/(1, 2, 32)/(99999999)/' "$npy" >"$roads/seed-damaged-npy-huge-shape.npy"
+sed -e "s/'<f8'/'>f4'/" -e 's/(1, 2, 32)/(1, 4, 32)/' "$npy" >"$roads/seed-damaged-npy-float32.npy"
+sed -e 's/provenance={"/provenance={,/' "$npy" >"$roads/seed-damaged-npy-provenance.npy"
+sed -e 's/^\(REFERENCE_LINE_END_U *= *\).*/\11e14/' "$roads/seed-crg-binary.crg" >"$roads/seed-damaged-crg-huge-end.crg"
+head -c -100 "$roads/seed-crg-binary-double.crg" >"$roads/seed-damaged-crg-cut.crg"
+awk 'data && !done { $0 = " *missing*" substr($0, 11); done = 1 } /^\$\$\$\$/ { data = 1 } { print }' \
+  "$roads/seed-crg-text.crg" >"$roads/seed-damaged-crg-missing.crg"
+# The CSV that takes the most memory for its size: many columns of
+# one-digit heights, one row more than a power of two.
+awk 'BEGIN { printf "x_m"; for (c = 1; c <= 100; ++c) printf ",t%d_m", c; print ""
+             for (r = 0; r <= 16; ++r) { printf "%d", r; for (c = 1; c <= 100; ++c) printf ",1"; print "" } }' \
+  >"$roads/seed-wide-one-digit-heights.csv"
+
+echo "fuzz-seeds: $(ls "$reader" | grep -c '^seed-') results files, $(ls "$options" | grep -c '^seed-') command lines," \
+  "$(ls "$roads" | grep -c '^seed-') road files"

@@ -5,6 +5,7 @@
 #
 #   scripts/fuzz-smoke.sh            a few seconds per target (CI)
 #   FUZZ_SECONDS=300 FUZZ_JOBS=8 scripts/fuzz-smoke.sh    a longer local run
+#   FUZZ_TARGETS="road_input_fuzz" scripts/fuzz-smoke.sh   some targets only
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,17 +34,20 @@ bin="$(cd "$build/bin" && pwd)"  # FUZZ_BUILD may be relative or absolute
 
 # Each target with the options its inputs need: a results file of one pass
 # is about 120 kB and one of two passes twice that, and neither reading such
-# a text nor parsing a command line may ask for 64 MB at once.
+# a text nor parsing a command line may ask for 64 MB at once.  The other
+# road files find their way with a few kB and the words of their formats.
 declare -A options=(
   [field_render_fuzz]=""
   [list_reader_fuzz]=""
   [format_control_fuzz]=""
   [results_reader_fuzz]="-max_len=262144 -malloc_limit_mb=64"
   [generate_options_fuzz]="-max_len=4096 -malloc_limit_mb=64"
+  [road_input_fuzz]="-max_len=16384 -malloc_limit_mb=64 -dict=$PWD/fuzz/road_input_fuzz.dict"
 )
+targets="${FUZZ_TARGETS:-field_render_fuzz list_reader_fuzz format_control_fuzz results_reader_fuzz generate_options_fuzz road_input_fuzz}"
 
 status=0
-for target in field_render_fuzz list_reader_fuzz format_control_fuzz results_reader_fuzz generate_options_fuzz; do
+for target in $targets; do
   # New inputs go to a scratch directory; the committed corpus is only read.
   scratch="$(mktemp -d)"
   log="$scratch/log"
@@ -52,7 +56,11 @@ for target in field_render_fuzz list_reader_fuzz format_control_fuzz results_rea
   if (cd "$scratch" && "$bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         ${options[$target]} -jobs="$jobs" -workers="$jobs" -print_final_stats=1 \
         "$scratch" "$OLDPWD/fuzz/corpus/$target") >"$log" 2>&1; then
-    cat "$scratch"/fuzz-*.log "$log" 2>/dev/null | grep -E '^stat::number_of_executed_units' | \
+    # With jobs, the main log repeats each job's log as the job ends: the
+    # jobs' logs alone are counted then.
+    logs=("$scratch"/fuzz-*.log)
+    [ -e "${logs[0]}" ] || logs=("$log")
+    cat "${logs[@]}" | grep -E '^stat::number_of_executed_units' | \
       awk -v t="$target" '{n += $2} END {print t ": " n " executions"}'
   else
     echo "$target: FINDING" >&2

@@ -17,6 +17,7 @@
 #include "tool/generate/generation_provenance.h"
 #include "tool/generate/npy_road_writer.h"
 #include "tool/generate/road_class_selection.h"
+#include "tool/generate/shell_quoting.h"
 #include "tool/inputs/road_crg.h"
 #include "tool/inputs/road_input.h"
 #include "tool/inputs/road_npy.h"
@@ -388,6 +389,13 @@ const BadNpy badNpy[] = {
     {"OnePoint", npyFile("<f8", "(8, 1)", " # step_m=0.1", EIGHT_DOUBLES), "at least 2 points"},
     {"TruncatedHeader", std::string("\x93NUMPY\x01\x00\xff\x00{'descr'", 18), "ends inside its header"},
     {"UnknownVersion", std::string("\x93NUMPY\x09\x00\x10\x00", 10) + std::string(16, ' '), "format version 9"},
+    // The road after its lead-in is a profile: a lead-in of all but one
+    // point leaves none.
+    {"LeadInLeavesOnePoint", npyFile("<f8", "(2, 4)", " # step_m=0.1 lead_in_points=3", EIGHT_DOUBLES),
+     "leaves at least 2 of the 4 points"},
+    {"EndBeyondAnyDistance", npyFile("<f8", "(2, 4)", " # step_m=1e308", EIGHT_DOUBLES), "beyond any distance"},
+    {"StartBeyondAnyDistance", npyFile("<f8", "(2, 4)", " # step_m=1e308 x0_m=1.7e308 lead_in_points=1", EIGHT_DOUBLES),
+     "beyond any distance"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, NpyReaderRefuses, ::testing::ValuesIn(badNpy),
@@ -487,6 +495,63 @@ const BadCrg badCrg[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CrgReaderRefuses, ::testing::ValuesIn(badCrg),
                          [](const ::testing::TestParamInfo<BadCrg>& info) { return std::string(info.param.name); });
+
+TEST(CrgReader, RefusesARoadThatEndsBeyondAnyDistance) {
+  const std::string file = "$ROAD_CRG\nREFERENCE_LINE_INCREMENT = 1e308\n$\n$KD_Definition\n#:LRFI\n"
+                           "D:long section 1,m\n$\n" + std::string(72, '$') + "\n 0.0010000\n 0.0020000\n 0.0030000\n";
+  const CrgRoads roads = readRoadCrg(file);
+  ASSERT_TRUE(roads.error);
+  EXPECT_NE(roads.error->find("over 3 cross sections puts the road's end beyond any distance"), std::string::npos)
+      << *roads.error;
+}
+
+// Whatever bytes a damaged file holds, what the tool says of it stays one
+// line of printable text: a control character or a byte that is not UTF-8
+// is shown as \xHH, and text in UTF-8 as it stands.
+struct ShownBytes {
+  const char* name;
+  std::string file;
+  const char* shown;  // what one of the messages holds
+};
+
+class RoadInputMessages : public ::testing::TestWithParam<ShownBytes> {};
+
+TEST_P(RoadInputMessages, ShowTheFilesBytesAsPrintableText) {
+  const RoadInput in = readRoadInputText(GetParam().file, "damaged");
+  std::vector<std::string> messages = in.unusable;
+  messages.insert(messages.end(), in.notes.begin(), in.notes.end());
+  if (in.error) messages.push_back(*in.error);
+  for (const RoadProfile& p : in.profiles) messages.push_back(p.name);
+  bool found = false;
+  for (const std::string& m : messages) {
+    for (const unsigned char c : m) EXPECT_TRUE(c >= 0x20 && c != 0x7f) << "in: " << m;
+    EXPECT_TRUE(generate::isValidUtf8(m)) << m;
+    found = found || m.find(GetParam().shown) != std::string::npos;
+  }
+  EXPECT_TRUE(found) << "no message shows " << GetParam().shown << ::testing::PrintToString(messages);
+}
+
+const ShownBytes shownBytes[] = {
+    {"CsvColumn", "x_m,a\x1b[2J\n0,1\n", "the column name \"a\\x1B[2J\""},
+    {"CsvHeight", "x_m,z_m\n0,1\n0.1,\x1b]0;title\x07\n", "the height \"\\x1B]0;title\\x07\""},
+    {"CsvHeightOfOtherBytes", "x_m,z_m\n0,1\n0.1,\xff\xc2\x9b\n", "\"\\xFF\\xC2\\x9B\""},
+    {"CsvUtf8", "x_m,wysoko\xc5\x9b\xc4\x87\n0,1\n", "\"wysoko\xc5\x9b\xc4\x87\""},
+    {"CsvProfileName", "x_m,tr\x07" "ack_m\n0,1\n0.1,2\n", "tr\\x07ack_m"},
+    {"NpyDescr", npyFile("\x1b<f8", "(2, 4)", " # step_m=0.1", EIGHT_DOUBLES), "holds '\\x1B<f8'"},
+    {"NpyStep", npyFile("<f8", "(2, 4)", " # step_m=\x07", EIGHT_DOUBLES), "'\\x07'"},
+    {"NpyShape", npyFile("<f8", "(2, \x1b" "4)", " # step_m=0.1", EIGHT_DOUBLES), "'\\x1B4'"},
+    {"NpyProvenanceKey", npyFile("<f8", "(2, 4)", " # step_m=0.1 provenance={\"\\u0085\": 1}", EIGHT_DOUBLES),
+     "\"\\xC2\\x85\" is not a key of a fact"},
+    {"CrgRecord", "$ROAD_CRG\n\x1b]0;title\x07\n$\n", "not '\\x1B]0;title\\x07'"},
+    {"CrgFormat", "$KD_Definition\n#:\x1b[2J\n$\n$$$$\n", "'\\x1B[2J'"},
+    {"CrgLongSectionName",
+     "$ROAD_CRG\nREFERENCE_LINE_INCREMENT = 0.1\n$\n$KD_Definition\n#:LRFI\nD:long\x1b[2J 1,m\n$\n$$$$\n"
+     " 0.0010000\n 0.0020000\n",
+     "long\\x1B[2J 1"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RoadInputMessages, ::testing::ValuesIn(shownBytes),
+                         [](const ::testing::TestParamInfo<ShownBytes>& info) { return std::string(info.param.name); });
 
 TEST(CrgReader, TextDataMustHoldWhatTheHeaderAnnounces) {
   const std::string header =

@@ -77,6 +77,13 @@ const BadCsv badCsv[] = {
     {"InterleavedRealizations", "realization,x_m,z_m\n1,0,1\n2,0,1\n1,0.1,1\n",
      "line 4: the rows of realization 1 must stand together"},
     {"NoRows", "x_m,z_m\n", "line 2: expected rows of numbers"},
+    // The step would be infinite.
+    // Realizations are numbered by ints; beyond them a number would wrap.
+    {"RealizationBeyondTheCount", "realization,x_m,z_m\n2147483648,0,1\n2147483648,0.1,1\n",
+     "line 2: the realization \"2147483648\" is not a whole number from 1 to 2147483647"},
+    {"RealizationBeyondAnyCount", "realization,x_m,z_m\n1e77,0,1\n1e77,0.1,1\n",
+     "line 2: the realization \"1e77\" is not a whole number from 1 to 2147483647"},
+    {"SpanBeyondAnyDistance", "x_m,z_m\n-1e308,1\n1e308,1\n", "line 2: x spans more than any distance"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, RoadCsvRefuses, ::testing::ValuesIn(badCsv),

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "tool/generate/shell_quoting.h"
+#include "tool/generate/shown_text.h"
 
 namespace niwelak::generate {
 namespace {
@@ -103,10 +104,10 @@ class Reader {
         const int keyLine = line_;
         std::string key;
         if (!string(key)) return std::nullopt;
-        if (!isFactKey(key)) return fail("\"" + key + "\" is not a key of a fact", keyLine);
-        if (!keys.insert(key).second) return fail("the key \"" + key + "\" stands twice", keyLine);
+        if (!isFactKey(key)) return fail("\"" + shownText(key) + "\" is not a key of a fact", keyLine);
+        if (!keys.insert(key).second) return fail("the key \"" + shownText(key) + "\" stands twice", keyLine);
         space();
-        if (!take(':')) return fail("expected : after the key \"" + key + "\"");
+        if (!take(':')) return fail("expected : after the key \"" + shownText(key) + "\"");
         space();
         Fact fact{key, {}, Fact::Kind::Text};
         if (!member(fact)) return std::nullopt;
@@ -114,7 +115,7 @@ class Reader {
         space();
         if (take(',')) continue;
         if (take('}')) break;
-        return fail("expected , or } after the value of \"" + key + "\"");
+        return fail("expected , or } after the value of \"" + shownText(key) + "\"");
       }
     }
     space();
@@ -152,7 +153,7 @@ class Reader {
         space();
         if (take(',')) continue;
         if (take(']')) return true;
-        fail("expected , or ] in the list of \"" + fact.key + "\"");
+        fail("expected , or ] in the list of \"" + shownText(fact.key) + "\"");
         return false;
       }
     }
@@ -223,7 +224,7 @@ class Reader {
         fail("a value holds a control character, which no fact does");
         return false;
       default:
-        fail(std::string("\\") + c + " is not an escape of JSON");
+        fail("\\" + shownText(std::string_view(&c, 1)) + " is not an escape of JSON");
         return false;
     }
     unsigned long code = 0;

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "tool/generate/provenance_text.h"
+#include "tool/generate/shown_text.h"
 
 namespace niwelak::tool {
 namespace {
@@ -137,7 +138,7 @@ CrgRoads readRoadCrg(std::string_view bytes) {
     if (text.empty()) continue;
     if (block == "ROAD_CRG") {
       const std::size_t equals = text.find('=');
-      if (equals == std::string_view::npos) return failure(where + "a $ROAD_CRG record is NAME = value, not '" + std::string(text) + "'");
+      if (equals == std::string_view::npos) return failure(where + "a $ROAD_CRG record is NAME = value, not '" + generate::shownText(text) + "'");
       keys[upper(trim(text.substr(0, equals)))] = std::string(trim(text.substr(equals + 1)));
     } else if (block == "KD_DEFINITION") {
       if (text.starts_with("#:")) {
@@ -151,7 +152,7 @@ CrgRoads readRoadCrg(std::string_view bytes) {
   if (!dataStart) return failure("no line of $ opens the data: not a complete OpenCRG file");
   if (format.size() != 4 || (format[0] != 'L' && format[0] != 'K') || (format[1] != 'R' && format[1] != 'D') ||
       (format[2] != 'F' && format[2] != 'B')) {
-    return failure("the data format '" + format + "' of $KD_Definition is not one of LRFI, LDFI, KRBI, KDBI");
+    return failure("the data format '" + generate::shownText(format) + "' of $KD_Definition is not one of LRFI, LDFI, KRBI, KDBI");
   }
   const bool binary = format[2] == 'B', kernel = format[0] == 'K', single = format[1] == 'R';
 
@@ -253,7 +254,7 @@ CrgRoads readRoadCrg(std::string_view bytes) {
         ++fieldInRecord;
         if (!field(text, row[got])) {
           return failure("data record " + std::to_string(recordNumber) + ", cross section " + std::to_string(n + 1) +
-                         ", channel " + std::to_string(got + 1) + ": '" + std::string(trim(text)) +
+                         ", channel " + std::to_string(got + 1) + ": '" + generate::shownText(trim(text)) +
                          "' is not a number");
         }
       }
@@ -294,9 +295,17 @@ CrgRoads readRoadCrg(std::string_view bytes) {
   else if (generated) out.periodic = true;
   std::size_t lead = 0;
   if (leadIn && startU < 0.0) {
-    lead = std::min<std::size_t>(static_cast<std::size_t>(std::llround(-startU / *increment)), crossSections - 2);
+    // Compared before rounding: a start far before u = 0 is more cross
+    // sections than any integer counts.
+    const double before = -startU / *increment;
+    lead = before >= static_cast<double>(crossSections - 2) ? crossSections - 2
+                                                            : static_cast<std::size_t>(std::llround(before));
   }
   out.x0 = startU + static_cast<double>(lead) * *increment;
+  if (!std::isfinite(startU + static_cast<double>(crossSections - 1) * *increment)) {
+    return failure("REFERENCE_LINE_INCREMENT over " + std::to_string(crossSections) +
+                   " cross sections puts the road's end beyond any distance");
+  }
 
   const double vRight = key("LONG_SECTION_V_RIGHT").value_or(0.0);
   const double vIncrement = key("LONG_SECTION_V_INCREMENT").value_or(0.01);

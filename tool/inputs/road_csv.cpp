@@ -2,9 +2,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include "tool/generate/provenance_text.h"
+#include "tool/generate/shown_text.h"
 
 namespace niwelak::tool {
 namespace {
@@ -130,7 +132,7 @@ CsvRoads readRoadCsv(std::string_view text) {
     } else if (names[c].size() > 2 && names[c].substr(names[c].size() - 2) == "_m") {
       heightColumns.push_back(c);
     } else {
-      return fail(headerLine, "the column name \"" + std::string(names[c]) +
+      return fail(headerLine, "the column name \"" + generate::shownText(names[c]) +
                                   "\" is not x_m, realization or a height in metres (a name ending in _m)");
     }
   }
@@ -157,9 +159,11 @@ CsvRoads readRoadCsv(std::string_view text) {
     long long realization = 0;
     if (realizationColumn != names.size()) {
       const auto r = number(cells[realizationColumn]);
-      if (!r || *r < 1 || *r != std::floor(*r)) {
-        return fail(lines.number, "the realization \"" + std::string(cells[realizationColumn]) +
-                                      "\" is not a whole number from 1 on");
+      // A profile holds its realization's number as an int.
+      constexpr double MOST = std::numeric_limits<int>::max();
+      if (!r || *r < 1 || *r > MOST || *r != std::floor(*r)) {
+        return fail(lines.number, "the realization \"" + generate::shownText(cells[realizationColumn]) +
+                                      "\" is not a whole number from 1 to " + std::to_string(static_cast<int>(MOST)));
       }
       realization = static_cast<long long>(*r);
     }
@@ -174,14 +178,14 @@ CsvRoads readRoadCsv(std::string_view text) {
     Group& g = groups[it->second];
     const auto x = number(cells[xColumn]);
     if (!x || !std::isfinite(*x)) {
-      return fail(lines.number, "the abscissa \"" + std::string(cells[xColumn]) + "\" is not a finite number");
+      return fail(lines.number, "the abscissa \"" + generate::shownText(cells[xColumn]) + "\" is not a finite number");
     }
     g.x.push_back(*x);
     for (std::size_t h = 0; h < heightColumns.size(); ++h) {
       const auto z = number(cells[heightColumns[h]]);
       if (!z || !std::isfinite(*z)) {
-        return fail(lines.number, "the height \"" + std::string(cells[heightColumns[h]]) + "\" in column " +
-                                      std::string(names[heightColumns[h]]) + " is not a finite number");
+        return fail(lines.number, "the height \"" + generate::shownText(cells[heightColumns[h]]) + "\" in column " +
+                                      generate::shownText(names[heightColumns[h]]) + " is not a finite number");
       }
       g.z[h].push_back(*z);
     }
@@ -193,6 +197,8 @@ CsvRoads readRoadCsv(std::string_view text) {
     if (n < 2) return fail(g.firstLine, "a profile needs at least two points");
     const double step = (g.x.back() - g.x.front()) / static_cast<double>(n - 1);
     if (!(step > 0.0)) return fail(g.firstLine, "x must increase from row to row");
+    // x from -1e308 to 1e308, say: a span that no number holds.
+    if (!std::isfinite(step)) return fail(g.firstLine, "x spans more than any distance from its first row to its last");
     for (std::size_t i = 0; i < n; ++i) {
       const double expected = g.x.front() + static_cast<double>(i) * step;
       if (std::abs(g.x[i] - expected) > STEP_TOLERANCE * step) {

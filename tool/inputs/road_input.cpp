@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "tool/analysis/block_profile.h"
+#include "tool/generate/shown_text.h"
 #include "tool/inputs/input_bytes.h"
 #include "tool/inputs/road_crg.h"
 #include "tool/inputs/road_csv.h"
@@ -71,7 +72,7 @@ void readCrg(std::string_view bytes, const std::string& name, RoadInput& in) {
   for (std::size_t k = 0; k < crg.sections.size(); ++k) {
     CrgLongSection& s = crg.sections[k];
     RoadProfile p;
-    p.name = s.name;
+    p.name = generate::shownText(s.name);
     p.track = static_cast<int>(k + 1);
     p.x0 = crg.x0;
     p.step = crg.step;
@@ -120,7 +121,9 @@ RoadInput readRoadInputText(std::string_view text, const std::string& name) {
     const bool numbered = !csv.tracks.empty() && csv.tracks.front().realization > 0;
     for (CsvTrack& t : csv.tracks) {
       RoadProfile p;
-      p.name = numbered ? "realization " + std::to_string(t.realization) + ", " + t.column : t.column;
+      // A name made of the file's bytes stands in every report on it.
+      const std::string column = generate::shownText(t.column);
+      p.name = numbered ? "realization " + std::to_string(t.realization) + ", " + column : column;
       p.track = t.track;
       p.realization = t.realization;
       p.x0 = t.x0;

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "tool/generate/provenance_json.h"
+#include "tool/generate/shown_text.h"
 
 namespace niwelak::tool {
 namespace {
@@ -96,7 +97,7 @@ NpyRoads readRoadNpy(std::string_view bytes) {
     little = (*descr)[1] == '<';
     size = (*descr)[3] == '8' ? 8 : 4;
   } else {
-    return failure("the array holds " + std::string(*descr) + ", not heights as float64 or float32 ('<f8', '<f4')");
+    return failure("the array holds " + generate::shownText(*descr) + ", not heights as float64 or float32 ('<f8', '<f4')");
   }
   const auto order = valueAfter(dict, "'fortran_order':", ",}");
   if (!order || (*order != "False" && *order != "True")) return failure("the header names no fortran_order");
@@ -117,7 +118,7 @@ NpyRoads readRoadNpy(std::string_view bytes) {
     while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
     if (!part.empty()) {
       const auto n = count(part);
-      if (!n) return failure("the shape holds '" + std::string(part) + "', not a size");
+      if (!n) return failure("the shape holds '" + generate::shownText(part) + "', not a size");
       shape.push_back(*n);
     }
     if (comma == std::string_view::npos) break;
@@ -161,22 +162,33 @@ NpyRoads readRoadNpy(std::string_view bytes) {
   }
   const auto stepValue = number(*step);
   if (!stepValue || !std::isfinite(*stepValue) || *stepValue <= 0.0) {
-    return failure("the step in the header, '" + std::string(*step) + "', is not a positive number of metres");
+    return failure("the step in the header, '" + generate::shownText(*step) + "', is not a positive number of metres");
   }
   out.step = *stepValue;
   std::uint64_t lead = 0;
   if (const auto l = valueAfter(comment, " lead_in_points=", " \n")) {
     const auto n = count(*l);
-    if (!n || *n >= points) return failure("lead_in_points=" + std::string(*l) + " is not a count below the points");
+    // The road after the lead-in is a profile of its own, of 2 points at least.
+    if (!n || *n > points - 2) {
+      return failure("lead_in_points=" + generate::shownText(*l) + " is not a count that leaves at least 2 of the " +
+                     std::to_string(points) + " points to the road");
+    }
     lead = *n;
   }
   double x0 = -static_cast<double>(lead) * out.step;
   if (const auto x = valueAfter(comment, " x0_m=", " \n")) {
     const auto v = number(*x);
-    if (!v || !std::isfinite(*v)) return failure("x0_m=" + std::string(*x) + " is not a number");
+    if (!v || !std::isfinite(*v)) return failure("x0_m=" + generate::shownText(*x) + " is not a number");
     x0 = *v;
   }
   out.x0 = x0 + static_cast<double>(lead) * out.step;
+  // Every abscissa of the grid, from the lead-in's first to the road's
+  // last, must be a number.
+  if (!std::isfinite(x0) || !std::isfinite(out.x0) ||
+      !std::isfinite(out.x0 + static_cast<double>(points - lead - 1) * out.step)) {
+    return failure("a step of " + std::string(*step) + " m over " + std::to_string(points) +
+                   " points puts the road's end beyond any distance");
+  }
   if (const auto p = valueAfter(comment, " periodic=", " \n")) {
     if (*p == "true") out.periodic = true;
     if (*p == "false") out.periodic = false;

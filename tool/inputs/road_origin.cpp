@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "spectrum/road_classes.h"
+#include "tool/generate/shown_text.h"
 #include "tool/inputs/wyn_sidecar_reader.h"
 
 namespace niwelak::tool {
@@ -29,7 +30,8 @@ std::string generatedWords(const generate::Provenance& facts, std::uint64_t real
   if (const auto iso = textFact(facts, "iso8608_class"); iso && textFact(facts, "road_class") != "ISO 8608 class " + *iso) {
     s += ", in ISO 8608 class " + *iso;
   }
-  return s;
+  // The words of the facts are the file's own bytes.
+  return generate::shownText(s);
 }
 
 // The program holds its numbers in single precision and prints some with
@@ -77,7 +79,7 @@ std::string fileTrackOrigin(const generate::Provenance& facts, int realization, 
     if (const auto profiles = textFact(facts, "input_profiles")) s += " (" + *profiles + ")";
   }
   if (const auto origin = textFact(facts, "origin")) s += ": " + *origin;
-  return s;
+  return generate::shownText(s);
 }
 
 generate::Provenance blockFacts(const ResultsBlock& b, int block) {

@@ -10,6 +10,7 @@
 #include "tool/generate/provenance_json.h"
 #include "tool/generate/provenance_text.h"
 #include "tool/generate/shell_quoting.h"
+#include "tool/generate/shown_text.h"
 #include "tool/generate/wyn_sidecar.h"
 
 namespace niwelak::generate {
@@ -47,6 +48,29 @@ TEST(ShellQuoting, EachWordInTheFormThatFitsIt) {
     EXPECT_EQ(q.find('\n'), std::string::npos) << q;
   }
   EXPECT_EQ(quoteWords({"niwelak-tool", "export", "a b.wyn"}), "niwelak-tool export 'a b.wyn'");
+}
+
+// A file's bytes in a message: printable UTF-8 as it stands, each byte of a
+// control character or of what is not UTF-8 as \xHH.
+TEST(ShownText, KeepsPrintableTextAndEscapesTheRest) {
+  const struct {
+    std::string text, shown;
+  } cases[] = {
+      {"long section 1", "long section 1"},
+      {"wysoko\xc5\x9b\xc4\x87_m", "wysoko\xc5\x9b\xc4\x87_m"},
+      {"a\x1b[2Jb", "a\\x1B[2Jb"},
+      {"\x07\x7f\n", "\\x07\\x7F\\x0A"},
+      {"\xc2\x9b" "31m", "\\xC2\\x9B31m"},          // the C1 control CSI, in UTF-8
+      {"\xc2\xa0", "\xc2\xa0"},                      // the no-break space after it is printable
+      {"bad\xff", "bad\\xFF"},
+      {"\xc5", "\\xC5"},                              // a sequence cut short
+      {"\xed\xa0\x80", "\\xED\\xA0\\x80"},          // a surrogate
+      {std::string("nul\0", 4), "nul\\x00"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(shownText(c.text), c.shown) << c.text;
+    EXPECT_EQ(shownText(shownText(c.text)), shownText(c.text)) << "shown twice: " << c.text;
+  }
 }
 
 // --------------------------------------------------------- the facts
