@@ -132,7 +132,11 @@ void checkPlan(const generate::GenerationPlan& plan, const niwelak::tool::Genera
   const std::uint64_t memory = o.memoryLimitBytes != 0 ? o.memoryLimitBytes : physicalMemoryBytes();
   require(held >= plan.jobs && per * held / held == per && per * held <= memory,
           what + ": the workers do not fit in memory");
-  require(plan.peakBytes() >= per * held && plan.peakBytes() <= memory, what + ": the run does not fit in memory");
+  // What the run holds at its peak: the realizations in hand (never more
+  // than it makes) beside the shared tables and buffers.
+  const std::uint64_t inHand = plan.realizationsInHand();
+  require(inHand >= 1 && inHand <= held && inHand <= o.realizations, what + ": realizations in hand out of range");
+  require(plan.peakBytes() >= per * inHand && plan.peakBytes() <= memory, what + ": the run does not fit in memory");
   for (const std::string& note : plan.notes) require(printableLine(note), what + ": a note that is no line of text");
 }
 
