@@ -8,8 +8,11 @@
 #include "tool/analysis/block_summary.h"
 #include "tool/analysis/svg_plot.h"
 #include "tool/analysis/track_summary.h"
+#include "tool/generate/shown_text.h"
 
 namespace niwelak {
+
+std::string printableText(std::string_view text) { return generate::shownText(text); }
 
 std::string describeBlock(const ResultsBlock& block, int index, const std::string& origin) {
   return tool::describeBlock(library::toInternal(block), index, origin);

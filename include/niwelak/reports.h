@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "niwelak/api.h"
 #include "niwelak/checks.h"
@@ -12,6 +13,11 @@ namespace niwelak {
 
 // Where it came from (blockOrigin, provenance.h), parameters,
 // statistics, ISO 8608 class and IRI of block `index` (1-based).
+// Text from a file (a fact of its provenance, say) made fit to print: a
+// control character or a byte that is not UTF-8 becomes \xHH, so that a
+// file cannot send a terminal the control sequences it holds.
+NIWELAK_API std::string printableText(std::string_view text);
+
 NIWELAK_API std::string describeBlock(const ResultsBlock& block, int index, const std::string& origin = {});
 // Where it came from (RoadProfile::origin), extent, statistics, ISO 8608
 // level and IRI of one track of heights; `title` names it.

@@ -450,6 +450,14 @@ TEST_F(Provenance, InfoShowsWhereEachTrackOfACsvCameFrom) {
   writeFile(path("plain.csv"), "x_m,z_m\n0,0\n0.1,0.001\n0.2,0\n");
   EXPECT_NE(runTool({"info", path("plain.csv")}).out.find("  origin       not recorded in the file\n"),
             std::string::npos);
+  // A file handed over may say anything of itself: what info prints of it
+  // holds no control sequence for the terminal.
+  writeFile(path("hostile.csv"), "x_m,z_m\n# tool_version: 1\x1b]0;owned\x07\n# command: ls \x1b[2J\n0,0\n0.1,0.001\n");
+  const ToolRun hostile = runTool({"info", path("hostile.csv")});
+  ASSERT_EQ(hostile.exitCode, 0) << hostile.err;
+  EXPECT_EQ(hostile.out.find('\x1b'), std::string::npos) << hostile.out;
+  EXPECT_NE(hostile.out.find("made by      niwelak-tool 1\\x1B]0;owned\\x07"), std::string::npos) << hostile.out;
+  EXPECT_NE(hostile.out.find("ls \\x1B[2J"), std::string::npos) << hostile.out;
   // The program writes one block a pass.
   const ToolRun program = runTool({"info", std::string(TOOL_FIXTURES) + "/two_blocks.wyn"});
   EXPECT_NE(program.out.find("Block 2 (lines 84-143)\n  origin       pass 2 of the program\n"), std::string::npos)

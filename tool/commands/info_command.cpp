@@ -19,8 +19,9 @@ std::string madeBy(const niwelak::Provenance& facts, const std::string& source) 
   const auto tool = niwelak::textFact(facts, "tool_version");
   const auto command = niwelak::textFact(facts, "command");
   if (!tool && !command) return {};
-  std::string s = fmt::format("  made by      niwelak-tool {} ({})\n", tool.value_or("of unknown version"), source);
-  if (command) s += fmt::format("               {}\n", *command);
+  std::string s = fmt::format("  made by      niwelak-tool {} ({})\n",
+                              niwelak::printableText(tool.value_or("of unknown version")), source);
+  if (command) s += fmt::format("               {}\n", niwelak::printableText(*command));
   return s;
 }
 
