@@ -134,11 +134,7 @@ RoadFile parseRoads(std::string_view text, const std::string& name) {
   return toPublic(tool::readRoadInputText(text, name));
 }
 
-std::string RoadFile::kindName() const {
-  tool::RoadInput in;
-  in.kind = toInternal(kind);
-  return in.kindName();
-}
+std::string RoadFile::kindName() const { return tool::RoadInput::kindName(toInternal(kind)); }
 
 std::optional<OutputFormat> parseOutputFormat(std::string_view name, bool doublePrecision, bool binary) {
   const auto f = generate::parseOutputFormat(name, doublePrecision, binary);

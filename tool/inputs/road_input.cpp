@@ -86,7 +86,7 @@ void readCrg(std::string_view bytes, const std::string& name, RoadInput& in) {
 
 }  // namespace
 
-std::string RoadInput::kindName() const {
+std::string RoadInput::kindName(Kind kind) {
   switch (kind) {
     case Kind::Results:
       return "a results file";

@@ -61,7 +61,8 @@ struct RoadInput {
   std::optional<std::string> error;
 
   // The kind in words, for messages: "the tool's CSV", "an OpenCRG file" ...
-  std::string kindName() const;
+  static std::string kindName(Kind kind);
+  std::string kindName() const { return kindName(kind); }
 
   // The block a profile came from, or null for the other kinds.
   const ResultsBlock* blockOf(const RoadProfile& p) const {
