@@ -32,18 +32,18 @@ std::string describeLevel(const ResultsBlock& block, std::optional<LineAmplitude
   return psd ? tool::describeLevel(*psd) : "  ISO 8608     not fitted: " + why + "\n";
 }
 
-std::string plotSvg(const ResultsBlock& block, int index, const std::string& source) {
+std::string plotSvg(const ResultsBlock& block, int index, const std::string& source, const std::string& origin) {
   try {
-    return tool::profilePlotSvg(library::toInternal(block), index, source);
+    return tool::profilePlotSvg(library::toInternal(block), index, source, origin);
   } catch (const std::invalid_argument& e) {
     throw Error(Error::Kind::InvalidArgument, e.what());
   }
 }
 
 std::string plotSvg(std::span<const double> heights, double x0, double step, const std::string& name,
-                    const std::string& source) {
+                    const std::string& source, const std::string& origin) {
   try {
-    return tool::trackPlotSvg(std::vector<double>(heights.begin(), heights.end()), x0, step, name, source);
+    return tool::trackPlotSvg(std::vector<double>(heights.begin(), heights.end()), x0, step, name, source, origin);
   } catch (const std::invalid_argument& e) {
     throw Error(Error::Kind::InvalidArgument, e.what());
   }

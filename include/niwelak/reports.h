@@ -29,14 +29,16 @@ NIWELAK_API std::string describeLevel(const ResultsBlock& block, std::optional<L
 
 // One block as a stand-alone SVG picture: the profile, and its periodogram
 // against the road PSD of its class; `source` names the file in the
-// caption.  Error (InvalidArgument) for a block without a usable profile.
-NIWELAK_API std::string plotSvg(const ResultsBlock& block, int index, const std::string& source);
+// caption, and `origin` (RoadProfile::origin), when given, says there where
+// the block came from.  Error (InvalidArgument) for a block without a usable profile.
+NIWELAK_API std::string plotSvg(const ResultsBlock& block, int index, const std::string& source,
+                                const std::string& origin = {});
 
 // The same picture of a profile of heights alone (a track of a CSV,
 // OpenCRG or npy file), whose lines are taken as random and its band as
 // where they carry power; `name` and `source` name it in the caption.  Error (InvalidArgument) for fewer
 // than two heights or a step that is not a positive number.
 NIWELAK_API std::string plotSvg(std::span<const double> heights, double x0, double step, const std::string& name,
-                                const std::string& source);
+                                const std::string& source, const std::string& origin = {});
 
 }  // namespace niwelak

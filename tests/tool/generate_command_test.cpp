@@ -403,6 +403,11 @@ TEST_F(GenerateCommand, PlotOfALongGeneratedRoadShowsItsSmoothedSpectrum) {
   EXPECT_NE(svg.find("spatial frequency n = OMEGA / 2 pi [cycles/m]"), std::string::npos);
   EXPECT_NE(svg.find("ISO 8608 class C: Gd(n0) = "), std::string::npos);
   EXPECT_NE(svg.find("lines of random amplitudes"), std::string::npos);
+  // The sidecar says which road the block is, and the caption says it too.
+  EXPECT_NE(svg.find("generated: seed 21, realization 1 of 1, track 1 of 1"), std::string::npos);
+  fs::remove(path("road.wyn.json"));
+  ASSERT_EQ(runTool({"plot", path("road.wyn"), "-o", path("bare.svg")}).exitCode, 0);
+  EXPECT_EQ(readFile(path("bare.svg")).find("seed 21"), std::string::npos);
   // The limits in the panel, and one more in the legend.
   EXPECT_EQ(testing::lineAbscissae(svg, "#888").size(), 8u);
   const std::vector<double> band = testing::lineAbscissae(svg, "#2e8b57");

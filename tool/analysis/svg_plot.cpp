@@ -425,7 +425,7 @@ std::string drawPlot(const PlotParts& parts) {
 
 }  // namespace
 
-std::string profilePlotSvg(const ResultsBlock& b, int index, const std::string& source) {
+std::string profilePlotSvg(const ResultsBlock& b, int index, const std::string& source, const std::string& origin) {
   std::string why;
   const auto analysed = blockPsd(b, why);
   if (!analysed) throw std::invalid_argument("the profile cannot be drawn: " + why);
@@ -444,6 +444,7 @@ std::string profilePlotSvg(const ResultsBlock& b, int index, const std::string& 
   if (b.IFILTR) first += fmt::format(", IFILTR = {}, SLA = {} m", shown(*b.IFILTR), shown(b.SLA));
   first += fmt::format("; mean {} m, standard deviation {} m", shown(b.mean), shown(b.standardDeviation));
   parts.caption.push_back(first);
+  if (!origin.empty()) parts.caption.push_back(origin);
   if (b.statistical) {
     const StatisticalDescription& d = *b.statistical;
     parts.caption.push_back(fmt::format("{}: WE = {}, GWM0 = {} m^3/rad, WKO = {}; band WL = {} m to WU = {} m",
@@ -455,7 +456,7 @@ std::string profilePlotSvg(const ResultsBlock& b, int index, const std::string& 
 }
 
 std::string trackPlotSvg(const std::vector<double>& heights, double x0, double step, const std::string& name,
-                         const std::string& source) {
+                         const std::string& source, const std::string& origin) {
   std::string why;
   const auto analysed = profilePsd(heights, step, why);
   if (!analysed) throw std::invalid_argument("the profile cannot be drawn: " + why);
@@ -474,6 +475,7 @@ std::string trackPlotSvg(const std::vector<double>& heights, double x0, double s
                                       "{:.7g} m",
                                       heights.size(), step, x0, x0 + static_cast<double>(heights.size() - 1) * step,
                                       mean, std::sqrt(static_cast<double>(squares / static_cast<long double>(heights.size())))));
+  if (!origin.empty()) parts.caption.push_back(origin);
   return drawPlot(parts);
 }
 

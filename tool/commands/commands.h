@@ -24,7 +24,7 @@
 //   and the message says so in words, as generate's road class does;
 // - every message to standard error goes through printMessage
 //   (tool_messages.h), which begins it with "niwelak-tool SUBCOMMAND: ";
-//   loadResults, selectBlock and writeOutput already do;
+//   selectBlock and writeOutput already do;
 // - the texts spell tyre, metres, realization; quantities keep the
 //   program's names (DEX, DEY, SLA, WE, GWM0, WKO, WL, WU) beside the words.
 #include <functional>
@@ -47,10 +47,6 @@ inline constexpr int EXIT_BAD_INPUT = 2;
 inline constexpr const char* OUTPUT_PATH_RULES =
     "an existing regular file is replaced once the output is complete, a symbolic link is followed to the file "
     "it leads to, a device, FIFO or socket is written as it stands; - is standard output";
-
-// Reads `path`; on failure writes "niwelak-tool SUBCOMMAND: PATH:LINE:
-// message" to standard error and returns nothing.
-std::optional<niwelak::ResultsFile> loadResults(const std::string& path);
 
 // The block numbered `block` (1-based), or nothing after a message.
 const niwelak::ResultsBlock* selectBlock(const niwelak::ResultsFile& file, int block, const std::string& path);
@@ -83,7 +79,6 @@ int runInfo(const std::string& path);
 int runCheck(const std::string& path);
 int runExport(const std::string& path, int block, const std::string& format, bool doublePrecision,
               const std::string& output);
-int runPlot(const std::string& path, int block, const std::string& output);
 
 struct GenerateArguments;
 int runGenerate(const GenerateArguments& arguments);

@@ -22,21 +22,6 @@ struct PlotArguments {
 
 }  // namespace
 
-int runPlot(const std::string& path, int block, const std::string& output) {
-  const auto file = loadResults(path);
-  if (!file) return EXIT_BAD_INPUT;
-  const niwelak::ResultsBlock* b = selectBlock(*file, block, path);
-  if (!b) return EXIT_BAD_INPUT;
-  std::string svg;
-  try {
-    svg = niwelak::plotSvg(*b, block, std::filesystem::path(path).filename().string());
-  } catch (const niwelak::Error& e) {
-    printMessage("{}: block {}: {}", path, block, e.what());
-    return EXIT_BAD_INPUT;
-  }
-  return writeOutput(output, svg);
-}
-
 // Any file the tool reads: a block of a results file, a track of the others.
 int runPlotOf(const PlotArguments& a) {
   niwelak::RoadFile in;
@@ -52,7 +37,20 @@ int runPlotOf(const PlotArguments& a) {
       printMessage("{} is a results file, whose blocks hold one track each: choose one with --block", a.path);
       return EXIT_BAD_INPUT;
     }
-    return runPlot(a.path, a.block, a.output);
+    const niwelak::ResultsBlock* b = selectBlock(in.results, a.block, a.path);
+    if (!b) return EXIT_BAD_INPUT;
+    std::string origin;
+    for (const niwelak::RoadProfile& p : in.profiles) {
+      if (p.block == a.block) origin = p.origin;
+    }
+    std::string svg;
+    try {
+      svg = niwelak::plotSvg(*b, a.block, source, origin);
+    } catch (const niwelak::Error& e) {
+      printMessage("{}: block {}: {}", a.path, a.block, e.what());
+      return EXIT_BAD_INPUT;
+    }
+    return writeOutput(a.output, svg);
   }
   if (a.blockGiven) {
     printMessage("{} is {}: choose its profile with --track", a.path, in.kindName());
@@ -67,7 +65,7 @@ int runPlotOf(const PlotArguments& a) {
   const niwelak::RoadProfile& p = in.profiles[static_cast<std::size_t>(a.track - 1)];
   std::string svg;
   try {
-    svg = niwelak::plotSvg(p.heights, p.x0, p.step, p.name, source);
+    svg = niwelak::plotSvg(p.heights, p.x0, p.step, p.name, source, p.origin);
   } catch (const niwelak::Error& e) {
     printMessage("{}: {}: {}", a.path, p.name, e.what());
     return EXIT_BAD_INPUT;

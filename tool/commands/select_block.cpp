@@ -1,19 +1,9 @@
 #include <fmt/core.h>
 
-#include "niwelak/error.h"
 #include "tool/commands/commands.h"
 #include "tool/commands/tool_messages.h"
 
 namespace niwelak::tool {
-
-std::optional<niwelak::ResultsFile> loadResults(const std::string& path) {
-  try {
-    return niwelak::readResults(path);
-  } catch (const niwelak::Error& e) {
-    printMessage(e.what());
-    return std::nullopt;
-  }
-}
 
 const niwelak::ResultsBlock* selectBlock(const niwelak::ResultsFile& file, int block, const std::string& path) {
   if (block < 1 || block > static_cast<int>(file.blocks.size())) {
