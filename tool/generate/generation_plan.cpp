@@ -248,6 +248,14 @@ PlanOutcome planGeneration(const GenerateOptions& options) {
   const std::uint64_t limit = options.memoryLimitBytes != 0 ? options.memoryLimitBytes : defaultMemoryLimitBytes();
   const std::uint64_t perRealization = plan.bytesPerRealization();
   const std::uint64_t shared = plan.sharedBytes();
+  const std::uint64_t buffers = outputBufferBytes(plan.threads);
+  if (plan.threads > hardware && buffers + perRealization > limit) {
+    // The threads asked for, not the road, are what does not fit.
+    return {std::nullopt, "--jobs " + std::to_string(plan.threads) + " asks for " + std::to_string(plan.threads) +
+                              " threads, whose output buffers alone need " + mebibytes(buffers) + ", more than the " +
+                              mebibytes(limit) + " of memory available: give fewer jobs (this machine runs " +
+                              std::to_string(hardware) + " threads at once)"};
+  }
   if (shared > limit || perRealization > limit - shared) {
     return {std::nullopt, std::to_string(plan.points) + " points x " + std::to_string(options.tracks) +
                               " tracks need " + mebibytes(perRealization + shared) + " (" +

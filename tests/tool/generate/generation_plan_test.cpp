@@ -180,6 +180,24 @@ TEST(GenerationPlan, FewerJobsWhenMemoryHoldsFewerRealizations) {
   EXPECT_FALSE(mentions(few.plan->notes, "jobs"));
 }
 
+// Far more jobs than the machine has threads: the threads' output buffers
+// are what does not fit, and the refusal says to give fewer jobs rather
+// than fewer points.
+TEST(GenerationPlan, TooManyJobsAreRefusedAsSuch) {
+  GenerateOptions o = defaults();
+  o.jobs = 1000000;
+  o.memoryLimitBytes = std::uint64_t{1} << 30;
+  const PlanOutcome outcome = planGeneration(o);
+  ASSERT_FALSE(outcome.plan);
+  EXPECT_NE(outcome.error.find("--jobs 1000000 asks for 1000000 threads"), std::string::npos) << outcome.error;
+  EXPECT_NE(outcome.error.find("give fewer jobs"), std::string::npos) << outcome.error;
+  o.memoryLimitBytes = 0;
+  o.jobs = 64;  // more than the cores, but memory holds them: planned as asked
+  const PlanOutcome many = planGeneration(o);
+  ASSERT_TRUE(many.plan) << many.error;
+  EXPECT_EQ(many.plan->threads, 64u);
+}
+
 // A request the memory cannot hold is refused by the plan, before anything
 // is allocated, with the figures that make it too large; one that fits
 // only just is planned with no more in hand than the memory holds.
