@@ -19,21 +19,6 @@ constexpr std::size_t ALIGNMENT = 64;
 // numpy.load refuses a longer header unless its caller allows it.
 constexpr std::size_t NUMPY_HEADER_LIMIT = 10000;
 
-// The JSON of the facts on one line: its values hold no line feed (their
-// control characters are escaped), so dropping the line feeds and the
-// indentation after them leaves the same object.
-std::string oneLine(const std::string& json) {
-  std::string line;
-  for (std::size_t i = 0; i < json.size(); ++i) {
-    if (json[i] != '\n') {
-      line += json[i];
-      continue;
-    }
-    while (i + 1 < json.size() && json[i + 1] == ' ') ++i;
-  }
-  return line;
-}
-
 std::string number(double value) {
   char text[32];
   return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
@@ -71,7 +56,7 @@ std::string npyHeader(const GenerationPlan& plan) {
   const std::size_t fixed = 10 + 1;  // magic, version, length; the closing line feed
   const auto padded = [](std::size_t length) { return length + (ALIGNMENT - (fixed + length) % ALIGNMENT) % ALIGNMENT; };
   std::string text = dict + comment;
-  const std::string facts = " provenance=" + oneLine(provenanceJson(generationProvenance(plan)));
+  const std::string facts = " provenance=" + provenanceJsonLine(generationProvenance(plan));
   if (padded(text.size() + facts.size()) + 1 <= NUMPY_HEADER_LIMIT) text += facts;
   text.resize(padded(text.size()), ' ');
   text += '\n';

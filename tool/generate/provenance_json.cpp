@@ -336,6 +336,14 @@ std::string provenanceJson(const Provenance& facts) {
   return out + "}\n";
 }
 
+std::string provenanceJsonLine(const Provenance& facts) {
+  std::string out = "{";
+  for (std::size_t i = 0; i < facts.size(); ++i) {
+    out += quoted(facts[i].key) + ": " + value(facts[i]) + (i + 1 < facts.size() ? ", " : "");
+  }
+  return out + "}";
+}
+
 std::optional<Provenance> readProvenanceJson(std::string_view text, std::string& why) {
   Reader reader(text);
   std::optional<Provenance> facts = reader.object();

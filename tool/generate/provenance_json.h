@@ -18,6 +18,9 @@
 namespace niwelak::generate {
 
 std::string provenanceJson(const Provenance& facts);
+// The same object on one line, without a line end, for a header that has
+// room for one line only (an npy file's).
+std::string provenanceJsonLine(const Provenance& facts);
 
 // The facts, or nothing with `why` set ("line 3: expected ...").
 std::optional<Provenance> readProvenanceJson(std::string_view text, std::string& why);

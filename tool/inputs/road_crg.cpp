@@ -275,24 +275,25 @@ CrgRoads readRoadCrg(std::string_view bytes) {
 
   // What generate says of its own roads.
   out.provenance = generate::readProvenanceCrgRecords(comment);
-  bool leadIn = false, notPeriodic = false, generated = false;
+  bool leadIn = false;
   for (const generate::Fact& f : out.provenance) {
     if (f.key == "lead_in_m") {
       double length = 0.0;
       const auto [end, error] = std::from_chars(f.value.data(), f.value.data() + f.value.size(), length);
       leadIn = leadIn || (error == std::errc() && end == f.value.data() + f.value.size() && length > 0.0);
-    } else if (f.key == "periodic" && !notPeriodic && !generated) {
-      (f.value == "no" || f.value == "false" ? notPeriodic : generated) = true;
+    } else if (f.key == "periodic" && !out.periodic) {
+      out.periodic = !(f.value == "no" || f.value == "false");
     }
   }
+  // Files of earlier releases said it in sentences.
+  bool notPeriodic = false, generated = false;
   for (const std::string& record : comment) {
     const std::string_view line = trim(record);
     leadIn = leadIn || line.starts_with("Lead-in: u from");
     notPeriodic = notPeriodic || line.starts_with("not periodic");
     generated = generated || line.starts_with("random road surface");
   }
-  if (notPeriodic) out.periodic = false;
-  else if (generated) out.periodic = true;
+  if (!out.periodic && (notPeriodic || generated)) out.periodic = !notPeriodic;
   std::size_t lead = 0;
   if (leadIn && startU < 0.0) {
     // Compared before rounding: a start far before u = 0 is more cross

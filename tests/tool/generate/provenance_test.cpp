@@ -189,6 +189,12 @@ TEST(ProvenanceJson, RoundTripsEveryKindOfFact) {
   const auto read = readProvenanceJson(json, why);
   ASSERT_TRUE(read) << why << "\n" << json;
   EXPECT_EQ(*read, sample());
+  // The one-line form, for an npy header, says the same on one line.
+  const std::string line = provenanceJsonLine(sample());
+  EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+  const auto fromLine = readProvenanceJson(line, why);
+  ASSERT_TRUE(fromLine) << why << "\n" << line;
+  EXPECT_EQ(*fromLine, sample());
   for (std::size_t i = 0; i < read->size(); ++i) EXPECT_EQ((*read)[i].kind, sample()[i].kind) << (*read)[i].key;
   // Typed where JSON has the type; the seed is text, beyond a double.
   EXPECT_NE(json.find("\"step_m\": 0.1,"), std::string::npos) << json;
