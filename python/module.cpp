@@ -94,6 +94,10 @@ PYBIND11_MODULE(_niwelak, m) {
   using niwelak::Error;
   m.doc() = "Random road-surface unevenness: generation, results files, checks and analyses on numpy arrays";
   m.attr("__version__") = NIWELAK_VERSION;
+  // numpy is loaded with the module rather than by the first array made:
+  // loaded then, a Ctrl-C meant for a long generate() would break the import
+  // instead and leave numpy half initialised.
+  py::module_::import("numpy");
 
   // Adjustments the library made to what was asked (points rounded up to a
   // length the transform handles quickly ...), as the tool prints its notes.

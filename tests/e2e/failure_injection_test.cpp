@@ -187,7 +187,7 @@ TEST(InterruptKey, WhileTheProgramWaitsInTheMiddleOfAPairOfValues) {
   LiveProgram program;
   program.type(answers({"0", "0", "1", "1", "0.5"}));
   ASSERT_TRUE(program.readUntil("( wart. stand. = 100.   [m] )"));
-  for (int k = 0; k < 200 && !program.waitingForInput(); ++k) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(program.awaitInputRead());
   kill(program.pid(), SIGINT);
   ASSERT_EQ(program.wait(), 254);
   EXPECT_EQ(program.err(), "\r\nExecution terminated because of CTRL-BREAK\r\n");

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "e2e/live_program.h"
 #include "e2e/run_program.h"
 #include "e2e/typical_pass.h"
 
@@ -100,14 +101,13 @@ TEST(Frame, RecordLengthSwitchIsCheckedBeforeAnythingElse) {
 }
 
 TEST(Frame, InterruptKeyEndsWithItsReport) {
-  Options o = withoutMessages();
-  o.keepStdinOpen = true;
-  o.interruptAfterMs = 300;
-  const ProgramRun run = runProgram("", o);
-  EXPECT_EQ(run.exitCode, 254);
-  EXPECT_EQ(run.err, "\r\nExecution terminated because of CTRL-BREAK\r\n");
-  ASSERT_GE(run.out.size(), 2u);
-  EXPECT_EQ(run.out.substr(run.out.size() - 2), "\r\n");
+  LiveProgram program;
+  ASSERT_TRUE(program.awaitInputRead());
+  kill(program.pid(), SIGINT);
+  ASSERT_EQ(program.wait(), 254);
+  EXPECT_EQ(program.err(), "\r\nExecution terminated because of CTRL-BREAK\r\n");
+  ASSERT_GE(program.out().size(), 2u);
+  EXPECT_EQ(program.out().substr(program.out().size() - 2), "\r\n");
 }
 
 TEST(Frame, MessageFileSuppliesTheMessageLine) {

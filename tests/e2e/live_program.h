@@ -200,6 +200,17 @@ class LiveProgram {
     return wchan.find("pipe_read") != std::string::npos || wchan.find("wait_woken") != std::string::npos;
   }
 
+  // Waits up to `timeoutMs` until the process sleeps in a read of its
+  // standard input, reading its output meanwhile.  Returns whether it does.
+  bool awaitInputRead(int timeoutMs = 20000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!waitingForInput()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      if (!readSome(2)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+  }
+
  private:
   bool countFrom(const std::string& needle, std::size_t times) const {
     std::size_t n = 0;

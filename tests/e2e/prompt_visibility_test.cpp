@@ -20,14 +20,6 @@ struct Question {
   const char* answer;
 };
 
-bool waitsForInput(const LiveProgram& program) {
-  for (int i = 0; i < 500; ++i) {
-    if (program.waitingForInput()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return false;
-}
-
 TEST(PromptVisibility, EveryPromptArrivesBeforeItsRead) {
   const Question pass[] = {
       {"rzeczywistej drogi.", 1, "0"},
@@ -46,8 +38,8 @@ TEST(PromptVisibility, EveryPromptArrivesBeforeItsRead) {
   };
   LiveProgram program;
   for (const Question& q : pass) {
-    ASSERT_TRUE(program.readUntil(q.promptEnd, q.occurrence, 5000)) << q.promptEnd << "\n" << program.out();
-    ASSERT_TRUE(waitsForInput(program)) << q.promptEnd;
+    ASSERT_TRUE(program.readUntil(q.promptEnd, q.occurrence)) << q.promptEnd << "\n" << program.out();
+    ASSERT_TRUE(program.awaitInputRead()) << q.promptEnd;
     ASSERT_TRUE(program.type(answers({q.answer})));
   }
   EXPECT_EQ(program.wait(), 0);

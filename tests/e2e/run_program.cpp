@@ -8,14 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 extern char** environ;
 
@@ -83,14 +81,11 @@ ProgramRun runProgram(const std::string& input, const Options& options) {
   for (auto& a : argStrings) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  int stdinPipe[2] = {-1, -1};
-  if (options.keepStdinOpen && pipe(stdinPipe) != 0) throw std::runtime_error("pipe failed");
-
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     if (chdir(run.directory.c_str()) != 0) _exit(120);
-    int in = options.keepStdinOpen ? stdinPipe[0] : open(inPath.c_str(), O_RDONLY);
+    int in = open(inPath.c_str(), O_RDONLY);
     int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(in, 0);
@@ -109,20 +104,8 @@ ProgramRun runProgram(const std::string& input, const Options& options) {
     execve(argv[0], argv.data(), envp.data());
     _exit(121);
   }
-  if (options.keepStdinOpen) {
-    close(stdinPipe[0]);
-    // Hand over the answers and keep the pipe open, as a user who has not
-    // typed the next answer yet.
-    if (!input.empty() && ::write(stdinPipe[1], input.data(), input.size()) < 0) {
-    }
-  }
-  if (options.interruptAfterMs >= 0) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(options.interruptAfterMs));
-    kill(pid, SIGINT);
-  }
   int status = 0;
   waitpid(pid, &status, 0);
-  if (options.keepStdinOpen) close(stdinPipe[1]);
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   run.out = readFile(outPath);
   run.err = readFile(errPath);

@@ -24,8 +24,6 @@ struct Options {
   std::vector<std::string> unsetEnv;           // removed from the environment
   std::map<std::string, std::string> files;    // files created in the directory before the run
   bool closeStdout = false;                    // start with standard output closed
-  int interruptAfterMs = -1;                   // send SIGINT after this many milliseconds
-  bool keepStdinOpen = false;                  // do not close standard input after the answers
   // Run by the superuser, the program loses the power to write where file
   // permissions forbid it, so that they bind it as they bind a user.  When
   // that power cannot be given up, the run ends at once with exit code
