@@ -88,7 +88,8 @@ RoadInput watchedReading(std::string_view bytes, const std::string& name) {
 }
 
 // UTF-8 (no overlong forms, no surrogates) without control characters:
-// C0, DEL and C1.
+// C0, DEL and C1.  Decoded here on its own rather than with the tool's
+// utf8SequenceLength, since it judges what that decoder let through.
 bool printable(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);

@@ -107,13 +107,9 @@ int checkProfiles(const niwelak::RoadFile& in, const std::string& path) {
 }
 
 int runCheck(const std::string& path) {
-  niwelak::RoadFile in;
-  try {
-    in = niwelak::readRoads(path);
-  } catch (const niwelak::Error& e) {
-    printMessage(e.what());
-    return EXIT_BAD_INPUT;
-  }
+  const std::optional<niwelak::RoadFile> read = readInput(path);
+  if (!read) return EXIT_BAD_INPUT;
+  const niwelak::RoadFile& in = *read;
   if (in.kind != niwelak::RoadFile::Kind::Results) return checkProfiles(in, path);
   const niwelak::ResultsFile& file = in.results;
   bool holds = true;

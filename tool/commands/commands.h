@@ -24,13 +24,14 @@
 //   and the message says so in words, as generate's road class does;
 // - every message to standard error goes through printMessage
 //   (tool_messages.h), which begins it with "niwelak-tool SUBCOMMAND: ";
-//   selectBlock and writeOutput already do;
+//   readInput, selectBlock and writeOutput already do;
 // - the texts spell tyre, metres, realization; quantities keep the
 //   program's names (DEX, DEY, SLA, WE, GWM0, WKO, WL, WU) beside the words.
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "niwelak/files.h"
 #include "niwelak/results.h"
 
 namespace CLI {
@@ -47,6 +48,10 @@ inline constexpr int EXIT_BAD_INPUT = 2;
 inline constexpr const char* OUTPUT_PATH_RULES =
     "an existing regular file is replaced once the output is complete, a symbolic link is followed to the file "
     "it leads to, a device, FIFO or socket is written as it stands; - is standard output";
+
+// Whatever file of roads `path` names, or nothing after the reader's
+// message: the input of every subcommand that reads one.
+std::optional<niwelak::RoadFile> readInput(const std::string& path);
 
 // The block numbered `block` (1-based), or nothing after a message.
 const niwelak::ResultsBlock* selectBlock(const niwelak::ResultsFile& file, int block, const std::string& path);

@@ -129,13 +129,9 @@ std::string wheelTracks(std::vector<Track>& tracks, double width, double spacing
 }
 
 int runExcite(const ExciteOptions& o) {
-  niwelak::RoadFile in;
-  try {
-    in = niwelak::readRoads(o.path);
-  } catch (const niwelak::Error& e) {
-    printMessage(e.what());
-    return EXIT_BAD_INPUT;
-  }
+  const std::optional<niwelak::RoadFile> read = readInput(o.path);
+  if (!read) return EXIT_BAD_INPUT;
+  const niwelak::RoadFile& in = *read;
   for (const std::string& n : in.notes) note(n);
   std::vector<Track> tracks;
   if (std::string why = selectTracks(in, o, tracks); !why.empty()) return refuse(why);

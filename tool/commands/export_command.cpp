@@ -45,13 +45,9 @@ niwelak::Provenance exportFacts(const std::string& path, const niwelak::RoadFile
 
 int runExport(const std::string& path, int block, const std::string& format, bool doublePrecision,
               const std::string& output) {
-  niwelak::RoadFile in;
-  try {
-    in = niwelak::readRoads(path);
-  } catch (const niwelak::Error& e) {
-    printMessage(e.what());
-    return EXIT_BAD_INPUT;
-  }
+  const std::optional<niwelak::RoadFile> read = readInput(path);
+  if (!read) return EXIT_BAD_INPUT;
+  const niwelak::RoadFile& in = *read;
   if (in.kind != niwelak::RoadFile::Kind::Results) {
     printMessage("{} is the tool's CSV: export writes a block of a results file (the program's NIWZBIOR.WYN, or one "
                  "generate --format wyn wrote)",

@@ -35,13 +35,9 @@ std::string trackTitle(const niwelak::RoadProfile& p, std::size_t index) {
 }
 
 int runInfo(const std::string& path) {
-  niwelak::RoadFile in;
-  try {
-    in = niwelak::readRoads(path);
-  } catch (const niwelak::Error& e) {
-    printMessage(e.what());
-    return EXIT_BAD_INPUT;
-  }
+  const std::optional<niwelak::RoadFile> read = readInput(path);
+  if (!read) return EXIT_BAD_INPUT;
+  const niwelak::RoadFile& in = *read;
   for (const std::string& note : in.notes) printMessage("note: {}", note);
   if (in.kind != niwelak::RoadFile::Kind::Results) {
     for (const std::string& u : in.unusable) printMessage("{}: {}; it is left out", path, u);

@@ -18,13 +18,9 @@
 namespace niwelak::tool {
 
 int runIri(const std::string& path, double segment, const std::string& output) {
-  niwelak::RoadFile in;
-  try {
-    in = niwelak::readRoads(path);
-  } catch (const niwelak::Error& e) {
-    printMessage(e.what());
-    return EXIT_BAD_INPUT;
-  }
+  const std::optional<niwelak::RoadFile> read = readInput(path);
+  if (!read) return EXIT_BAD_INPUT;
+  const niwelak::RoadFile& in = *read;
   for (const std::string& note : in.notes) printMessage("note: {}", note);
   bool leftOut = false;
   for (const std::string& u : in.unusable) {

@@ -24,13 +24,9 @@ struct PlotArguments {
 
 // Any file the tool reads: a block of a results file, a track of the others.
 int runPlotOf(const PlotArguments& a) {
-  niwelak::RoadFile in;
-  try {
-    in = niwelak::readRoads(a.path);
-  } catch (const niwelak::Error& e) {
-    printMessage(e.what());
-    return EXIT_BAD_INPUT;
-  }
+  const std::optional<niwelak::RoadFile> read = readInput(a.path);
+  if (!read) return EXIT_BAD_INPUT;
+  const niwelak::RoadFile& in = *read;
   const std::string source = std::filesystem::path(a.path).filename().string();
   if (in.kind == niwelak::RoadFile::Kind::Results) {
     if (a.trackGiven) {

@@ -27,13 +27,9 @@ struct PsdArguments {
 }  // namespace
 
 int runPsd(const PsdArguments& a) {
-  niwelak::RoadFile in;
-  try {
-    in = niwelak::readRoads(a.path);
-  } catch (const niwelak::Error& e) {
-    printMessage(e.what());
-    return EXIT_BAD_INPUT;
-  }
+  const std::optional<niwelak::RoadFile> read = readInput(a.path);
+  if (!read) return EXIT_BAD_INPUT;
+  const niwelak::RoadFile& in = *read;
   for (const std::string& note : in.notes) printMessage("note: {}", note);
   // The profile: a block of a results file, a track of the other kinds.
   const niwelak::RoadProfile* profile = nullptr;
