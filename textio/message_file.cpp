@@ -1,6 +1,7 @@
 #include "textio/message_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,8 +44,27 @@ bool recordNumber(const char* record, long& number, std::size_t& after) {
 }  // namespace
 
 MessageLookup lookUpMessage(const char* path, int number, std::string& text) {
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return MessageLookup::NoFile;
+  // Without O_NONBLOCK a FIFO with no writer would hold the report for ever
+  // in open(), and one whose writer never writes in read(); O_NOCTTY keeps
+  // a terminal device from becoming the program's controlling terminal.
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    // A socket cannot be opened at all, nor many a device (no driver, a
+    // terminal that refuses): what is not a regular file or a directory
+    // fails by its kind, as it would at its first read, not as a file that
+    // is absent.
+    struct stat status {};
+    const bool special = stat(path, &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+    return special ? MessageLookup::Unreadable : MessageLookup::NoFile;
+  }
+  // Only a regular file is read: a FIFO, a device or a directory fails at
+  // its first read, before anything is taken from it (a device read may
+  // wait for ever or consume data meant for someone else).
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return MessageLookup::Unreadable;
+  }
   char record[RECORD_BYTES];
   long recordNo = 0;
   std::size_t after = 0;

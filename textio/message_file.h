@@ -10,7 +10,9 @@ namespace niwelak {
 enum class MessageLookup {
   NoFile,    // the file cannot be opened: the report has no message line
   Found,     // `text` holds the message
-  Unreadable // wrong first record, or the number is missing: exit code 252
+  Unreadable // wrong first record, the number is missing, or the path is
+             // not a regular file (a directory, FIFO, device or socket):
+             // exit code 252
 };
 
 MessageLookup lookUpMessage(const char* path, int number, std::string& text);

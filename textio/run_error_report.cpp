@@ -97,8 +97,11 @@ void RunErrorReport::installInterruptHandler() {
   action.sa_handler = onInterrupt;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
-  // A write to a closed pipe must fail and be reported, not kill silently.
+  // A write to a closed pipe, or one past the file-size limit of the
+  // process, must fail and be reported like any failed write (a full disk),
+  // not kill the program silently with a partial results file.
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace niwelak

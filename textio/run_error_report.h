@@ -19,7 +19,9 @@ class RunErrorReport {
   static void warning(int error, const char* unitName8);
   // The end after the last statement: no message, exit code 0.
   [[noreturn]] static void normalEnd();
-  // Makes the interrupt key end the program with its report (exit code 254).
+  // Makes the interrupt key end the program with its report (exit code 254),
+  // and makes writes to a closed pipe or past the file-size limit fail
+  // instead of killing the program.
   static void installInterruptHandler();
 };
 

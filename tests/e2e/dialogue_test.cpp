@@ -368,6 +368,9 @@ TEST(RefusedValues, AreAskedForAgainWithTheSamePrompt) {
   const RefusedValue cases[] = {
       {"DEX = 0 in the change loop", TO_DISPLAY + Answers{"1", "0 0.7"}, STEPS_PROMPT, 416},
       {"negative DEY in the change loop", TO_DISPLAY + Answers{"1", "0.1 -0.7"}, STEPS_PROMPT, 416},
+      {"DEY = 0 in the change loop", TO_DISPLAY + Answers{"1", "0.1 0"}, STEPS_PROMPT, 416},
+      {"DEY = -0 in the change loop", TO_DISPLAY + Answers{"1", "0.1 -0"}, STEPS_PROMPT, 416},
+      {"DEY = 0 on the measured path", {"1", "1", "0.1 0"}, MEASURED_PROMPT, 290},
       {"DEX too large for a Real", TO_DISPLAY + Answers{"1", "1e39 0.7"}, STEPS_PROMPT, 416},
       {"DEX = 0 on the measured path", {"1", "1", "0 0.7"}, MEASURED_PROMPT, 290},
       {"negative DEY on the measured path", {"1", "1", "0.1 -0.7"}, MEASURED_PROMPT, 290},
@@ -386,6 +389,23 @@ TEST(RefusedValues, AreAskedForAgainWithTheSamePrompt) {
     EXPECT_NE(rest.find(c.prompt), std::string::npos);
     EXPECT_NE(run.err.find(waitingAt(c.read)), std::string::npos) << run.err;
   }
+}
+
+// DEY = 0 would make the slope across the traces divide by zero.  Refused
+// in the change loop, it is asked for again with DEX; the band comes only
+// after steps that are accepted, and the grid shown is theirs.
+TEST(RefusedValues, ZeroTraceDistanceInTheChangeLoopIsAskedAgain) {
+  const auto run = dialogue(TO_DISPLAY + Answers{"1", "0.1 0", "0.1 1.5", "0.1 100", "1"});
+  EXPECT_EQ(countOf(run.out, REFUSED), 1u);
+  EXPECT_EQ(countOf(run.out, STEPS_PROMPT), 2u);
+  EXPECT_EQ(countOf(run.out, BAND_PROMPT), 1u);
+  EXPECT_LT(run.out.rfind(STEPS_PROMPT), run.out.find(BAND_PROMPT));
+  EXPECT_LT(run.out.find(REFUSED), run.out.rfind(STEPS_PROMPT));
+  EXPECT_EQ(run.out.find("DEY =      0.00000"), std::string::npos);
+  const std::string display = afterLast(run.out, DISPLAY_HEAD);
+  EXPECT_NE(display.find("DEY =      1.50000 [m]"), std::string::npos) << display;
+  EXPECT_NE(display.find("ALY =      1.50000 [m]"), std::string::npos) << display;
+  EXPECT_NE(run.err.find(waitingAt(411)), std::string::npos) << run.err;
 }
 
 TEST(RefusedValues, RefusalComesBeforeAnyEchoOrConfirmation) {

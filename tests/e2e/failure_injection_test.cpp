@@ -124,20 +124,27 @@ TEST(FailingResultsFile, ReadOnlyDirectoryIs3012) {
   EXPECT_EQ(run.err, reportAt(186, 3012));
 }
 
-TEST(FailingResultsFile, WriteBeyondTheFileSizeLimitStopsWith3033) {
+// Under a file-size limit (ulimit -f) the write that reaches it fails like
+// one on a full disk: the report of a failed record, with its message line,
+// never the size-limit signal with no report at all.  The child starts with
+// that signal at its default, as a shell leaves it.
+TEST(FailingResultsFile, WriteBeyondTheFileSizeLimitIsReportedAsAFailedRecord) {
   LiveOptions o;
   o.fileSizeLimit = 20000;
+  o.env["NIWELAK_MSG"] = NIWELAK_MESSAGE_FILE;
   LiveProgram program(o);
   program.type(answers(typicalPassAnswers()));
   program.closeInput();
-  ASSERT_EQ(program.wait(), 255);
-  const std::string err = program.err();
-  EXPECT_EQ(err.rfind("\r\nError at line ", 0), 0u) << err;
-  EXPECT_NE(err.find(" in NIWELAKA  Error number 3033\r\n"), std::string::npos) << err;
-  // What was written before stays, whole records up to the limit.
+  ASSERT_EQ(program.wait(), 255) << "128 + 25 is the size-limit signal";
+  // The typical pass's results file begins with a 50-byte record and then
+  // one 79-byte record per spline interval: byte 20000 falls in the 253rd,
+  // written by statement 622.
+  EXPECT_EQ(program.err(), "\r\nError at line 622 in NIWELAKA  Error number 3033\r\n"
+                           "      Output record could not be written\r\n");
+  // What was written before stays, up to the limit.
   const std::string results = program.fileText("NIWZBIOR.WYN");
-  EXPECT_LE(results.size(), 20000u);
-  EXPECT_GT(results.size(), 10000u);
+  EXPECT_EQ(results.size(), 20000u);
+  EXPECT_EQ(records(results).size(), 254u);
   // The decision was never asked and the console line was ended.
   EXPECT_EQ(program.out().find("KONIEC OBLICZEN"), std::string::npos);
   ASSERT_GE(program.out().size(), 2u);

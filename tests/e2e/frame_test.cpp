@@ -4,10 +4,20 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
 #include <string>
+#include <vector>
 
 #include "e2e/live_program.h"
 #include "e2e/run_program.h"
@@ -149,6 +159,124 @@ TEST(Frame, MessageFileThatIsADirectoryEndsWith252) {
     const ProgramRun run = runProgram("", o);
     EXPECT_EQ(run.exitCode, 252);
     EXPECT_EQ(run.err, "\r\nError at line 245 in NIWELAKA  Error number -1\r\nError in reading error messages file\r\n");
+  }
+}
+
+// A message file that is not a regular file fails as a directory does,
+// whatever it would deliver and whether or not anyone writes to it: no
+// report may wait on its message file.  The nodes are made in a scratch
+// directory of the test.
+class MessageFileNode : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/niwelak-msgnode-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    for (const int fd : held_) close(fd);
+    std::filesystem::remove_all(dir_);
+  }
+  std::string node(const char* name) const { return dir_ + "/" + name; }
+  // Keeps a descriptor open until the end of the test.
+  void hold(int fd) {
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    held_.push_back(fd);
+  }
+
+  // The report of the first read meeting the end of input, with the
+  // message file at `path`: it must end with 252, promptly.
+  static void expectUnreadable(const std::string& path) {
+    LiveOptions o;
+    o.env["NIWELAK_MSG"] = path;
+    LiveProgram program(o);
+    program.closeInput();
+    ASSERT_EQ(program.wait(), 252) << "-1 means the report hangs on its message file";
+    EXPECT_EQ(program.err(),
+              "\r\nError at line 245 in NIWELAKA  Error number -1\r\nError in reading error messages file\r\n");
+    ASSERT_GE(program.out().size(), 2u);
+    EXPECT_EQ(program.out().substr(program.out().size() - 2), "\r\n");
+  }
+
+  std::string dir_;
+  std::vector<int> held_;
+};
+
+TEST_F(MessageFileNode, FifoEndsWith252) {
+  {
+    SCOPED_TRACE("a FIFO nobody writes to");
+    ASSERT_EQ(mkfifo(node("lonely").c_str(), 0600), 0);
+    expectUnreadable(node("lonely"));
+  }
+  {
+    SCOPED_TRACE("a FIFO whose writer never writes");
+    ASSERT_EQ(mkfifo(node("silent").c_str(), 0600), 0);
+    // Read and write: the open does not wait, and the FIFO has a writer.
+    hold(open(node("silent").c_str(), O_RDWR | O_NONBLOCK));
+    expectUnreadable(node("silent"));
+  }
+  {
+    SCOPED_TRACE("a FIFO that holds a whole message file");
+    ASSERT_EQ(mkfifo(node("full").c_str(), 0600), 0);
+    const int fd = open(node("full").c_str(), O_RDWR | O_NONBLOCK);
+    hold(fd);
+    const std::string content = messageRecord("2", "first") + messageRecord("-1", "End of input");
+    ASSERT_EQ(::write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+    expectUnreadable(node("full"));
+  }
+}
+
+TEST_F(MessageFileNode, SocketEndsWith252) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  hold(fd);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = node("sock");
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+  ASSERT_EQ(listen(fd, 1), 0);
+  expectUnreadable(path);
+}
+
+TEST_F(MessageFileNode, DeviceEndsWith252) {
+  // A terminal of the test's own, whose other side is held open and never
+  // typed on: a read of it would wait for ever.
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    std::cout << "no terminal can be made here (" << std::strerror(errno) << "): its case is left out\n";
+    if (master >= 0) close(master);
+  } else {
+    hold(master);
+    struct stat terminal {};
+    ASSERT_EQ(stat(ptsname(master), &terminal), 0);
+    {
+      // The terminal's own node: a copy of it elsewhere refuses to open.
+      SCOPED_TRACE("a terminal nobody types on");
+      ASSERT_EQ(symlink(ptsname(master), node("terminal").c_str()), 0);
+      expectUnreadable(node("terminal"));
+    }
+    {
+      SCOPED_TRACE("a terminal that refuses to open");
+      if (mknod(node("copied-terminal").c_str(), S_IFCHR | 0600, terminal.st_rdev) == 0) {
+        expectUnreadable(node("copied-terminal"));
+      }
+    }
+  }
+  struct Device {
+    const char* name;
+    dev_t number;
+  };
+  const Device devices[] = {
+      {"null", makedev(1, 3)},  // empty at once
+      {"zero", makedev(1, 5)},  // endless zero bytes
+  };
+  for (const Device& d : devices) {
+    SCOPED_TRACE(d.name);
+    if (mknod(node(d.name).c_str(), S_IFCHR | 0600, d.number) != 0) {
+      GTEST_SKIP() << "device nodes cannot be made here: " << std::strerror(errno);
+    }
+    expectUnreadable(node(d.name));
   }
 }
 

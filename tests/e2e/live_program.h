@@ -51,8 +51,11 @@ class LiveProgram {
 
     std::vector<std::string> argStrings{NIWELAK_BINARY};
     argStrings.insert(argStrings.end(), options.args.begin(), options.args.end());
-    std::vector<std::string> envStrings{"NIWELAK_MSG=/nonexistent/niwelak.msg", "PATH=/usr/bin:/bin"};
-    for (const auto& [name, value] : options.env) envStrings.push_back(name + "=" + value);
+    // The message file is out of reach unless the test names one.
+    std::map<std::string, std::string> environment{{"NIWELAK_MSG", "/nonexistent/niwelak.msg"}, {"PATH", "/usr/bin:/bin"}};
+    for (const auto& [name, value] : options.env) environment[name] = value;
+    std::vector<std::string> envStrings;
+    for (const auto& [name, value] : environment) envStrings.push_back(name + "=" + value);
     std::vector<char*> argv, envp;
     for (auto& a : argStrings) argv.push_back(a.data());
     for (auto& e : envStrings) envp.push_back(e.data());
@@ -70,10 +73,11 @@ class LiveProgram {
       dup2(out[1], 1);
       dup2(err, 2);
       for (int fd = 3; fd < 256; ++fd) close(fd);
+      // The signals as a shell leaves them to a command it starts: what the
+      // program does about them it must do itself.
       signal(SIGPIPE, SIG_DFL);
       signal(SIGINT, SIG_DFL);
-      // A write beyond the size limit must fail, not kill.
-      signal(SIGXFSZ, SIG_IGN);
+      signal(SIGXFSZ, SIG_DFL);
       if (options.fileSizeLimit != RLIM_INFINITY) {
         const rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
         setrlimit(RLIMIT_FSIZE, &limit);

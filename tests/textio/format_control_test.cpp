@@ -13,10 +13,14 @@ namespace niwelak {
 namespace {
 
 struct CapturingSink : RecordSink {
+  // Far more than any statement here writes: format control that loops
+  // without taking an item fails the test instead of filling the memory.
+  static constexpr std::size_t MOST_RECORDS = 10000;
   std::vector<std::string> records;
   int failWith = 0;
   int emit(std::string_view record) override {
     if (failWith != 0) return failWith;
+    if (records.size() >= MOST_RECORDS) return 3033;
     records.emplace_back(record);
     return 0;
   }
@@ -118,6 +122,34 @@ TEST(FormatControl, ReversionWithoutGroupRestartsAtFirstItem) {
   std::string line = " ";
   for (int i = 0; i < 4; ++i) line += " 0.100000000000E+01";
   EXPECT_EQ(o.records, (std::vector<std::string>{line, line}));
+}
+
+// Reversion goes back into the last top-level group only when one of its
+// fields took an item; a group of literals and skips alone sends it back
+// to the first item of the text.
+TEST(FormatControl, ReversionSkipsALastGroupThatHoldsNoData) {
+  struct Case {
+    const char* format;
+    int items;
+    std::vector<std::string> records;
+  };
+  const Case cases[] = {
+      {"(I3,2(1X,'*'))", 3, {"  1 * *", "  2 * *", "  3 * *"}},
+      // The group that held data comes first, the last one holds none.
+      {"(2(I3),2(1X,'*'))", 3, {"  1  2 * *", "  3"}},
+      // The last group holds data: reversion stays inside it.
+      {"(I2,(1X,'*'),(I3))", 3, {" 1 *  2", "  3"}},
+      // A group without data nested in the last one does not change that.
+      {"(' A',(I3,(1X,'*')))", 3, {" A  1 *", "  2 *", "  3 *"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    std::vector<Item> values;
+    for (Integer i = 1; i <= c.items; ++i) values.emplace_back(i);
+    const Outcome o = runStatement(c.format, values);
+    ASSERT_EQ(o.error, 0);
+    EXPECT_EQ(o.records, c.records);
+  }
 }
 
 TEST(FormatControl, TextAfterTheLastFieldIsWrittenAtTheEnd) {
