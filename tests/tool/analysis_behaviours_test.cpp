@@ -4,10 +4,12 @@
 // free-fit waviness that `info` shows is unbiased over many roads; a block
 // of a results file whose step H reads 0 is left out of what needs the step,
 // and the file's other blocks are analysed as if it were not there.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
@@ -248,6 +250,167 @@ TEST(FreeFitWaviness, UnbiasedOverSeeds) {
     // of the best.
     EXPECT_GE(s, 0.75 * best);
     EXPECT_LE(s, 1.25 * best);
+  }
+}
+
+// --- A block whose step H reads 0 -------------------------------------------
+
+// Two passes of the program: catalogue 1 code 6 with the tyre filter, then
+// the ISO-style code 33 (WE = 2, GWM0 = 1.6e-5 m^3/rad) without it.
+const std::vector<std::string> TWO_PASSES = {
+    "0", "1", "1", "0.1", "1", "0", "0", "1", "6", "0", "0", "0", "0",
+    "0", "0", "1", "0", "0", "2", "33", "0", "0", "0", "1"};
+
+class ZeroStepBlock : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const e2e::ProgramRun run = e2e::runProgram(e2e::answers(TWO_PASSES));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_TRUE(run.resultsExists);
+    char pattern[] = "/tmp/niwelak-zero-step-XXXXXX";
+    directory_ = mkdtemp(pattern);
+    results_ = run.results;
+    writeFile(path("NIWZBIOR.WYN"), results_);
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(directory_); }
+  static std::string path(const std::string& name) { return directory_ + "/" + name; }
+
+  // The file with the H on the first line of block `block` printed as 0:
+  // each of its digits 1 to 9 made a 0, the field's width and place kept.
+  // The step line's own copy of H is left as it was.
+  static std::string withZeroStep(int block, int& line) {
+    const ResultsFile file = readResultsFile(results_);
+    EXPECT_FALSE(file.error);
+    const FieldValue& H = file.blocks.at(static_cast<std::size_t>(block - 1)).H;
+    line = H.line;
+    std::string text = results_;
+    std::size_t at = 0;
+    for (int i = 1; i < H.line; ++i) at = text.find("\r\n", at) + 2;
+    for (int c = 0; c < H.width; ++c) {
+      char& ch = text[at + static_cast<std::size_t>(H.column - 1 + c)];
+      if (ch >= '1' && ch <= '9') ch = '0';
+    }
+    return text;
+  }
+
+  static std::string results_, directory_;
+};
+std::string ZeroStepBlock::results_, ZeroStepBlock::directory_;
+
+// The paragraph of block `block` in an `info` or `check` output: from its
+// "Block N (" line to the blank line that ends it.
+std::string blockSection(const std::string& output, int block) {
+  const std::string start = "Block " + std::to_string(block) + " (";
+  const std::size_t at = output.find(start);
+  if (at == std::string::npos) return "(no " + start + " in the output)";
+  const std::size_t end = output.find("\n\n", at);
+  return output.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+}
+
+// The rows of a CSV the tool wrote, without the comment lines (which name
+// the input file and the command).
+std::string dataRows(const std::string& csv) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < csv.size()) {
+    const std::size_t end = csv.find('\n', at);
+    const std::string line = csv.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+    if (line.rfind("#", 0) != 0) out += line;
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return out;
+}
+
+// Whatever else the block holds, an analysis that needs the step leaves it
+// out and says why, naming the line; every other block is analysed as if
+// the file held it alone.  Each block in turn is the one edited, so that
+// neither "the first block" nor "the last" is what passes.
+TEST_F(ZeroStepBlock, IsLeftOutWithItsNoteAndTheOtherBlocksAreUsed) {
+  const std::string original = path("NIWZBIOR.WYN");
+  const auto infoBefore = runTool({"info", original});
+  const auto checkBefore = runTool({"check", original});
+  ASSERT_EQ(infoBefore.exitCode, 0) << infoBefore.err;
+  ASSERT_EQ(checkBefore.exitCode, 0) << checkBefore.out << checkBefore.err;
+
+  struct Case {
+    int edited, other;
+  };
+  for (const Case c : {Case{1, 2}, Case{2, 1}}) {
+    SCOPED_TRACE(::testing::Message() << "H of block " << c.edited << " reads 0");
+    int line = 0;
+    const std::string file = path("zero_step_" + std::to_string(c.edited) + ".wyn");
+    writeFile(file, withZeroStep(c.edited, line));
+    const std::string edited = std::to_string(c.edited), other = std::to_string(c.other);
+    const std::string why = "the step H on line " + std::to_string(line) + " is not a positive number";
+
+    // info describes every block; what needs the step is left out of the
+    // edited one with the reason, and the other is as it was.
+    const auto info = runTool({"info", file});
+    EXPECT_EQ(info.exitCode, 0) << info.err;
+    const std::string section = blockSection(info.out, c.edited);
+    EXPECT_NE(section.find(", H = 0 m\n"), std::string::npos) << section;
+    EXPECT_NE(section.find("  ISO 8608     not fitted: " + why + "\n"), std::string::npos) << section;
+    EXPECT_NE(section.find("  IRI          not computed: " + why + "\n"), std::string::npos) << section;
+    EXPECT_EQ(blockSection(info.out, c.other), blockSection(infoBefore.out, c.other));
+    if (c.other == 2) {
+      // Code 33 has the level Gd(n0) = GWM0 2 pi / (2 pi n0)^2 of its own
+      // figures, which the program's fixed amplitudes give exactly.
+      const double level = 1.6e-5 * 2 * std::numbers::pi / std::pow(2 * std::numbers::pi * 0.1, 2);
+      EXPECT_NE(blockSection(info.out, 2).find(fmt::format("class C: Gd(n0) = {:.3e} m^3", level)),
+                std::string::npos)
+          << info.out;
+    }
+
+    // iri measures the other block alone and says what it left out; a
+    // profile left out makes the exit code 2.
+    const auto iriBefore = runTool({"iri", original});
+    const auto iri = runTool({"iri", file});
+    EXPECT_EQ(iri.exitCode, 2);
+    EXPECT_NE(iri.err.find(file + ": block " + edited + ": " + why + "; it is left out"), std::string::npos)
+        << iri.err;
+    const std::string rows = dataRows(iri.out);
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 2) << rows;  // header and the other block's row
+    EXPECT_NE(dataRows(iriBefore.out).find("\n" + other + ","), std::string::npos);
+    EXPECT_NE(rows.find("\n" + other + ","), std::string::npos) << rows;
+    EXPECT_NE(dataRows(iriBefore.out).find(rows.substr(rows.find('\n') + 1)), std::string::npos)
+        << rows << " is not a row of\n" << iriBefore.out;
+
+    // psd, export and plot take one block: the other as before, the edited
+    // one refused with the reason and nothing written.
+    for (const std::string command : {"psd", "export", "plot"}) {
+      SCOPED_TRACE(command);
+      const std::string before = path(command + "_before.out"), after = path(command + "_after.out"),
+                        refused = path(command + "_refused.out");
+      std::filesystem::remove(refused);
+      ASSERT_EQ(runTool({command, original, "--block", other, "-o", before}).exitCode, 0);
+      const auto used = runTool({command, file, "--block", other, "-o", after});
+      EXPECT_EQ(used.exitCode, 0) << used.err;
+      if (command != "plot") {
+        EXPECT_EQ(dataRows(readFile(after)), dataRows(readFile(before)));
+      }
+      const auto left = runTool({command, file, "--block", edited, "-o", refused});
+      EXPECT_EQ(left.exitCode, 2);
+      EXPECT_NE(left.err.find(why), std::string::npos) << left.err;
+      EXPECT_FALSE(std::filesystem::exists(refused));
+    }
+
+    // excite drives over the tracks named; the edited one cannot be among them.
+    EXPECT_EQ(runTool({"excite", file, "--speed", "20", "--block", other, "-o", path("excite.csv")}).exitCode, 0);
+    const auto both = runTool({"excite", file, "--speed", "20", "--block", "1,2", "-o", path("excite.csv")});
+    EXPECT_EQ(both.exitCode, 2);
+    EXPECT_NE(both.err.find("block " + edited + ": " + why), std::string::npos) << both.err;
+
+    // check finds the two copies of H disagreeing in the edited block, and
+    // the other block holding as before.
+    const auto check = runTool({"check", file});
+    EXPECT_EQ(check.exitCode, 1) << check.out << check.err;
+    const std::string checked = blockSection(check.out, c.edited);
+    const std::size_t agree = checked.find("parameters: repeated values agree, H = DEX");
+    ASSERT_NE(agree, std::string::npos) << checked;
+    EXPECT_NE(checked.substr(agree, checked.find('\n', agree) - agree).find("FAILS"), std::string::npos) << checked;
+    EXPECT_NE(checked.find("  ISO 8608     not fitted: " + why + "\n"), std::string::npos) << checked;
+    EXPECT_EQ(blockSection(check.out, c.other), blockSection(checkBefore.out, c.other));
   }
 }
 

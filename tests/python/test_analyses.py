@@ -1,8 +1,13 @@
-"""Welch's estimate of the module (and of `niwelak-tool psd --method welch`,
-which runs the same code) against scipy's, computed here for the same
-fixed heights: periodic Hann segments overlapping by half, each segment's
-mean taken out, one-sided density.  scipy's is per cycle per metre; the
-module's G per radian per metre is that over 2 pi."""
+"""Behaviours of the analyses fixed by their definitions.  Welch's estimate
+of the module (and of `niwelak-tool psd --method welch`, which runs the
+same code) against scipy's, computed here for the same fixed heights:
+periodic Hann segments overlapping by half, each segment's mean taken out,
+one-sided density.  scipy's is per cycle per metre; the module's G per
+radian per metre is that over 2 pi.  And a block of a results file whose
+step reads 0: left out of the roads, with a note."""
+import subprocess
+import warnings
+
 import numpy as np
 import pytest
 import scipy.signal
@@ -59,3 +64,33 @@ def test_welch_is_scipys_and_its_interval_has_the_overlap_dof(points, window_len
     tail = (1 - estimate["confidence"]) / 2
     np.testing.assert_allclose(estimate["G_low"], estimate["G"] * nu / scipy.stats.chi2.isf(tail, nu), rtol=1e-6)
     np.testing.assert_allclose(estimate["G_high"], estimate["G"] * nu / scipy.stats.chi2.ppf(tail, nu), rtol=1e-6)
+
+
+# Two passes of the program: catalogue 1 code 6 with the tyre filter, then
+# the ISO-style code 33 without it.
+TWO_PASSES = ["0", "1", "1", "0.1", "1", "0", "0", "1", "6", "0", "0", "0", "0",
+              "0", "0", "1", "0", "0", "2", "33", "0", "0", "0", "1"]
+
+
+def test_a_block_whose_step_reads_zero_is_left_out_with_a_note(program, tmp_path):
+    run = subprocess.run([program], input="".join(a + "\r\n" for a in TWO_PASSES).encode(), cwd=tmp_path,
+                         capture_output=True)
+    assert run.returncode == 0, run.stderr
+    lines = (tmp_path / "NIWZBIOR.WYN").read_bytes().split(b"\r\n")
+    # The first line of block 1 is X1, NSPL and H: H printed as 0, its width kept.
+    head, h = lines[0].rsplit(b" ", 1)
+    assert float(h) == pytest.approx(0.1, rel=1e-7)
+    lines[0] = head + b" " + h.translate(bytes.maketrans(b"123456789", b"000000000"))
+    edited = tmp_path / "zero_step.wyn"
+    edited.write_bytes(b"\r\n".join(lines))
+
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        profiles = niwelak.read_roads(str(edited))
+    notes = [str(w.message) for w in caught if issubclass(w.category, niwelak.NoteWarning)]
+    assert notes == [f"{edited}: block 1: the step H on line 1 is not a positive number; it is left out"]
+    (profile,) = profiles
+    assert profile["block"] == 2 and profile["step"] == pytest.approx(0.1, rel=1e-7)
+    blocks = niwelak.read_results(edited)
+    assert blocks[0]["parameters"]["H"] == 0.0
+    assert np.array_equal(profile["heights"], blocks[1]["z"])
