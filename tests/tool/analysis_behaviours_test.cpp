@@ -95,6 +95,54 @@ TEST(WelchEstimate, DegreesOfFreedomFollowHalfOverlappingHannSegments) {
   }
 }
 
+// What `psd --method welch` tells the user: the segments and their degrees
+// of freedom in its note, and the same in every row's dof column.
+TEST(WelchEstimate, ThePsdCommandStatesTheOverlapDof) {
+  char pattern[] = "/tmp/niwelak-welch-XXXXXX";
+  const std::string directory = mkdtemp(pattern);
+  const std::vector<double> z = gaussianHeights(1024, 3);
+  std::string csv = "x_m,z_m\n";
+  for (std::size_t i = 0; i < z.size(); ++i) csv += fmt::format("{},{}\n", static_cast<double>(i) * 0.1, z[i]);
+  writeFile(directory + "/road.csv", csv);
+  const auto run = runTool({"psd", directory + "/road.csv", "--method", "welch", "-o", directory + "/psd.csv"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const double nu = hannHalfOverlapDof(15);
+  EXPECT_NE(run.err.find(fmt::format("15 segments of 128 points (12.8 m), {:.4g} degrees of freedom a line", nu)),
+            std::string::npos)
+      << run.err;
+  const std::string table = readFile(directory + "/psd.csv");
+  std::filesystem::remove_all(directory);
+  std::vector<std::string> header;
+  int rows = 0;
+  std::size_t at = 0;
+  while (at < table.size()) {
+    const std::size_t end = table.find('\n', at);
+    const std::string line = table.substr(at, end - at);
+    at = end == std::string::npos ? table.size() : end + 1;
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> cells;
+    for (std::size_t from = 0;;) {
+      const std::size_t comma = line.find(',', from);
+      cells.push_back(line.substr(from, comma - from));
+      if (comma == std::string::npos) break;
+      from = comma + 1;
+    }
+    if (header.empty()) {
+      header = cells;
+      continue;
+    }
+    ++rows;
+    for (std::size_t c = 0; c < header.size(); ++c) {
+      if (header[c] == "dof") {
+        EXPECT_NEAR(std::stod(cells[c]), nu, 1e-7 * nu) << line;
+      } else if (header[c] == "lines") {
+        EXPECT_EQ(cells[c], "15") << line;
+      }
+    }
+  }
+  EXPECT_EQ(rows, 63);  // lines 1 to L/2 - 1
+}
+
 // Each segment's mean is taken out before its window: a constant under the
 // heights, however large, changes no line, the lowest included (the Hann
 // window's own spectrum reaches the first line, so a mean left in would
