@@ -243,7 +243,13 @@ void writeText(const std::string& path, const std::string& text) {
   });
 }
 
-std::string blockCsv(const ResultsBlock& block) { return tool::profileCsv(library::toInternal(block)); }
+std::string blockCsv(const ResultsBlock& block) {
+  try {
+    return tool::profileCsv(library::toInternal(block));
+  } catch (const std::invalid_argument& e) {
+    throw invalid(e.what());
+  }
+}
 
 std::string blockCrg(const ResultsBlock& block, int index, bool doublePrecision, const std::string& source,
                      const Provenance& facts) {

@@ -225,6 +225,9 @@ when the file cannot be read or is not a results file, with the line and what wa
           py::gil_scoped_release release;
           file = readRoads(from);
         }
+        // What the tool names on its standard error: a profile left out
+        // would otherwise shift the list without a word.
+        for (const std::string& u : file.unusable) note(from + ": " + u + "; it is left out");
         py::list profiles;
         for (RoadProfile& p : file.profiles) profiles.append(profileOf(p));
         return profiles;
@@ -233,7 +236,9 @@ when the file cannot be read or is not a results file, with the line and what wa
       "Every road profile of a file the tool reads: each block of a results file, each track of each "
       "realization of the tool's CSV or npy file, each long section of an OpenCRG file.  A list of dicts with 'name', 'block', 'track', 'realization', 'x0' and "
       "'step' [m], 'heights' (from x0), 'lead_in' (the heights before x0), 'periodic' (True, False, or None "
-      "when the file does not say) and 'origin' (where it came from, in words).");
+      "when the file does not say) and 'origin' (where it came from, in words).  A profile that cannot be "
+      "used (a height that is not a number, a block whose step H is not positive) is left out, each with a "
+      "NoteWarning that says why.");
 
   m.def(
       "check",

@@ -1,5 +1,7 @@
 #include "tool/analysis/block_profile.h"
 
+#include <cmath>
+
 namespace niwelak::tool {
 
 std::optional<std::vector<double>> knownHeights(const ResultsBlock& b, std::string* why) {
@@ -17,6 +19,12 @@ std::optional<std::vector<double>> knownHeights(const ResultsBlock& b, std::stri
     z.push_back(x.value);
   }
   return z;
+}
+
+bool hasPositiveStep(const ResultsBlock& b) { return b.H.known() && b.H.value > 0.0 && std::isfinite(b.H.value); }
+
+std::string stepNotPositive(const ResultsBlock& b) {
+  return "the step H on line " + std::to_string(b.H.line) + " is not a positive number";
 }
 
 std::optional<double> filterHalfLength(const ResultsBlock& b) {

@@ -13,6 +13,12 @@ namespace niwelak::tool {
 // then names the first such line.
 std::optional<std::vector<double>> knownHeights(const ResultsBlock& b, std::string* why = nullptr);
 
+// Whether the block's step H, on its first line, is a positive number:
+// every analysis that places the heights along the road needs it, and a
+// block without one is left out of them with stepNotPositive's reason.
+bool hasPositiveStep(const ResultsBlock& b);
+std::string stepNotPositive(const ResultsBlock& b);
+
 // The tyre half length in force when the filter was on (IFILTR = 1).
 std::optional<double> filterHalfLength(const ResultsBlock& b);
 

@@ -19,8 +19,12 @@ constexpr double FILTER_TENTH_LOST = 0.5592;
 std::optional<std::vector<double>> usableHeights(const ResultsBlock& b, std::string& why) {
   auto z = knownHeights(b, &why);
   if (!z) return std::nullopt;
-  if (!b.H.known() || !(b.H.value > 0) || z->size() % 2 != 0 || z->size() < 4) {
-    why = "the profile needs an even number of nodes, at least 4, and a positive step H";
+  if (!hasPositiveStep(b)) {
+    why = stepNotPositive(b);
+    return std::nullopt;
+  }
+  if (z->size() % 2 != 0 || z->size() < 4) {
+    why = "the profile needs an even number of nodes, at least 4";
     return std::nullopt;
   }
   return z;

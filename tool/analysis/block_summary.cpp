@@ -60,8 +60,8 @@ std::string describeBlock(const ResultsBlock& b, int index, const std::string& o
   const auto psd = blockPsd(b, why);
   s += psd ? describeLevel(*psd) : "  ISO 8608     not fitted: " + why + "\n";
   if (const auto z = knownHeights(b, &why)) {
-    s += b.H.known() ? describeRoughness(*z, b.H.value, b.X1.known() ? b.X1.value : 0.0)
-                     : "  IRI          not computed: the step H is not a number\n";
+    s += hasPositiveStep(b) ? describeRoughness(*z, b.H.value, b.X1.known() ? b.X1.value : 0.0)
+                            : "  IRI          not computed: " + stepNotPositive(b) + "\n";
   } else {
     s += "  IRI          not computed: " + why + "\n";
   }

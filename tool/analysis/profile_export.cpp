@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "tool/analysis/block_profile.h"
 #include "tool/analysis/block_summary.h"
 #include "tool/generate/crg_text.h"
 
@@ -31,6 +32,10 @@ std::string typed(const FieldValue& f) { return f.known() ? fmt::format("{}", as
 }  // namespace
 
 std::string profileCsv(const ResultsBlock& b) {
+  // The abscissae are printed on their own lines, but a reader of the CSV
+  // takes its step from them: a block whose own step is not one would
+  // stand there as a road it is not.
+  if (!hasPositiveStep(b)) throw std::invalid_argument(stepNotPositive(b));
   std::string out = "x_m,z_m\n";
   for (const ProfileNode& p : b.profile) out += csvNumber(p.XOD) + "," + csvNumber(p.X) + "\n";
   return out;
@@ -38,7 +43,7 @@ std::string profileCsv(const ResultsBlock& b) {
 
 std::string profileCrg(const ResultsBlock& b, int index, bool doublePrecision, const std::string& source,
                        const std::vector<std::string>& provenance) {
-  if (!b.H.known() || !(b.H.value > 0)) throw std::invalid_argument("the step H of the block is not a positive number");
+  if (!hasPositiveStep(b)) throw std::invalid_argument(stepNotPositive(b));
   if (!b.DEY.known() || !(b.DEY.value > 0)) {
     throw std::invalid_argument("the trace distance DEY of the block is not a positive number");
   }
