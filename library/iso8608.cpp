@@ -1,5 +1,9 @@
 #include "niwelak/iso8608.h"
 
+#include <fmt/format.h>
+
+#include <cmath>
+
 #include "library/spectrum_analysis.h"
 #include "niwelak/error.h"
 #include "tool/analysis/road_level.h"
@@ -39,7 +43,16 @@ RoadLevel iso8608Level(std::span<const double> heights, double step, const std::
 
 RoadLevel iso8608Level(const ResultsBlock& block) { return levelOf(library::blockSpectrum(block)); }
 
-char iso8608ClassOf(double gdN0) { return tool::isoClassOf(gdN0); }
+// A level is a PSD value: finite, and not below 0 (a road without any
+// unevenness lies in class A).  NaN compares false with every limit and
+// would land in class H, a negative level in class A.
+char iso8608ClassOf(double gdN0) {
+  if (!std::isfinite(gdN0) || gdN0 < 0.0) {
+    throw Error(Error::Kind::InvalidArgument,
+                fmt::format("a level Gd(n0) is a finite number of m^3, 0 or more, not {}", gdN0));
+  }
+  return tool::isoClassOf(gdN0);
+}
 
 double iso8608LowerLimit(char upper) {
   if (upper < 'B' || upper > 'H') {

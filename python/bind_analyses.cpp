@@ -304,8 +304,12 @@ divided out (band= and tyre= as for iso8608); method='welch': Hann-windowed segm
       "_excite", [](py::handle road, const py::dict& options) { return exciteOf(road, options); },
       py::arg("road"), py::arg("options"));
 
-  m.def("iso8608_class", &iso8608ClassOf, py::arg("gd_n0"),
-        "The ISO 8608 class letter of a level Gd(n0) [m^3]: 'A' below 32e-6, 'H' from 131072e-6 on.");
+  m.def(
+      "iso8608_class",
+      [](py::handle level) { return std::string(1, iso8608ClassOf(numberArgument(level, "gd_n0"))); },
+      py::arg("gd_n0"),
+      "The ISO 8608 class letter of a level Gd(n0) [m^3]: 'A' below 32e-6, 'H' from 131072e-6 on; ValueError for a "
+      "level that is not a finite number, 0 or more.");
 }
 
 }  // namespace niwelak::python

@@ -19,11 +19,6 @@ namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-std::string pathOf(py::handle path) {
-  const py::object text = py::module_::import("os").attr("fsdecode")(path);
-  return text.cast<std::string>();
-}
-
 // A printed number, NaN where the field holds none.
 py::float_ real(const Field& f) { return py::float_(f.known() ? f.value : NaN); }
 // A printed whole number, None where the field holds none.
@@ -147,8 +142,12 @@ py::dict profileOf(RoadProfile& p) {
   return d;
 }
 
-void writeRoadTo(py::handle path, py::handle road, OutputFormat format) {
-  const std::string to = pathOf(path);
+void writeRoadTo(py::handle path, py::handle road, OutputFormat format, const char* function) {
+  const std::string to = pathArgument(path);
+  if (!py::isinstance<Road>(road)) {
+    throw py::type_error(std::string(function) + " takes a niwelak.Road (see generate_road), not " +
+                         std::string(py::str(py::type::handle_of(road).attr("__name__"))));
+  }
   const Road& r = road.cast<const Road&>();
   py::gil_scoped_release release;
   writeRoad(to, r, format);
@@ -184,7 +183,7 @@ void writeHeightsCsv(py::handle path, py::handle value, double step, py::handle 
   addCount(facts, "points", v.points);
   addCount(facts, "tracks", static_cast<std::uint64_t>(v.tracks));
   addCount(facts, "realizations", v.realizations);
-  const std::string to = pathOf(path);
+  const std::string to = pathArgument(path);
   py::gil_scoped_release release;
   writeCsv(to, v, step, facts);
 }
@@ -195,7 +194,7 @@ void bindFiles(py::module_& m) {
   m.def(
       "read_results",
       [](py::handle path) {
-        const std::string from = pathOf(path);
+        const std::string from = pathArgument(path);
         ResultsFile file;
         {
           py::gil_scoped_release release;
@@ -219,7 +218,7 @@ when the file cannot be read or is not a results file, with the line and what wa
   m.def(
       "read_roads",
       [](py::handle path) {
-        const std::string from = pathOf(path);
+        const std::string from = pathArgument(path);
         RoadFile file;
         {
           py::gil_scoped_release release;
@@ -243,7 +242,7 @@ when the file cannot be read or is not a results file, with the line and what wa
   m.def(
       "check",
       [](py::handle path) {
-        const std::string from = pathOf(path);
+        const std::string from = pathArgument(path);
         std::vector<BlockCheck> checked;
         {
           py::gil_scoped_release release;
@@ -267,7 +266,7 @@ when the file cannot be read or is not a results file, with the line and what wa
         if (py::isinstance<Road>(heights)) {
           if (!step.is_none()) throw py::value_error("a niwelak.Road carries its own step: give no step");
           if (!command.is_none()) throw py::value_error("a niwelak.Road carries the command it was made by");
-          writeRoadTo(path, heights, OutputFormat::Csv);
+          writeRoadTo(path, heights, OutputFormat::Csv, "write_csv");
         } else {
           if (step.is_none()) throw py::value_error("write_csv needs the step [m] of the heights");
           writeHeightsCsv(path, heights, numberArgument(step, "step"), command);
@@ -284,20 +283,20 @@ when the file cannot be read or is not a results file, with the line and what wa
       [](py::handle path, py::handle road, bool doublePrecision, bool binary) {
         const OutputFormat format = binary ? (doublePrecision ? OutputFormat::CrgBinaryDouble : OutputFormat::CrgBinary)
                                            : (doublePrecision ? OutputFormat::CrgDouble : OutputFormat::Crg);
-        writeRoadTo(path, road, format);
+        writeRoadTo(path, road, format, "write_crg");
       },
       py::arg("path"), py::arg("road"), py::kw_only(), py::arg("double") = false, py::arg("binary") = false,
       "Writes a niwelak.Road of one realization as OpenCRG, as `niwelak-tool generate --format crg` does: text "
       "of 10-character reals, or 20-character ones with double=True; with binary=True (--binary) big-endian IEEE "
       "reals of 4 bytes, or 8 with double=True.");
   m.def(
-      "write_npy", [](py::handle path, py::handle road) { writeRoadTo(path, road, OutputFormat::Npy); },
+      "write_npy", [](py::handle path, py::handle road) { writeRoadTo(path, road, OutputFormat::Npy, "write_npy"); },
       py::arg("path"), py::arg("road"),
       "Writes a niwelak.Road as `niwelak-tool generate --format npy` does: float64, shape (realizations, tracks, "
       "points), the step, the spacing and the road spectrum in a comment after the header's dict, which "
       "numpy.load passes over.");
   m.def(
-      "write_wyn", [](py::handle path, py::handle road) { writeRoadTo(path, road, OutputFormat::Wyn); },
+      "write_wyn", [](py::handle path, py::handle road) { writeRoadTo(path, road, OutputFormat::Wyn, "write_wyn"); },
       py::arg("path"), py::arg("road"),
       "Writes a periodic niwelak.Road without a lead-in in the layout of the program's results file, one block per "
       "track and realization, as `niwelak-tool generate --format wyn` does.");

@@ -3,10 +3,15 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <exception>
-#include <utility>
 #include <limits>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "niwelak/error.h"
 #include "niwelak/generate.h"
@@ -69,32 +74,94 @@ GenerateOptions optionsOf(const py::dict& a) {
   return o;
 }
 
-// Generates with the interpreter free for other threads, and stops at the
-// next realization complete when a signal handler raises (Ctrl-C).
-Road generated(const GenerateOptions& options) {
-  std::exception_ptr raised;
-  const ProgressCallback progress = [&raised](std::uint64_t, std::uint64_t) {
-    py::gil_scoped_acquire gil;
-    if (PyErr_CheckSignals() != 0) {
-      raised = std::make_exception_ptr(py::error_already_set());
-      return false;
+// What the workers tell the interpreter's thread: how many realizations
+// are done, and whether the run is over; and what it tells them back.
+struct RunState {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::uint64_t done = 0;
+  bool over = false;
+  std::atomic<bool> stop{false};
+};
+
+// Generates on worker threads while the interpreter's thread waits, its
+// lock released, for each realization to complete.  There, with the lock
+// held, it calls `progress` (done, total) once for every realization and
+// runs the signal handlers; an exception from either (KeyboardInterrupt for
+// Ctrl-C) stops the run at the workers' next realization and reaches the
+// caller as it was raised.  Waiting for the workers this way rather than
+// working beside them, the thread that runs Python code is never busy in
+// a transform when a signal comes or a realization is done.
+Road generated(const GenerateOptions& options, const py::object& progress) {
+  RunState state;
+  std::optional<Road> road;
+  std::exception_ptr failure;
+  const ProgressCallback told = [&state](std::uint64_t done, std::uint64_t) {
+    {
+      std::lock_guard lock(state.mutex);
+      state.done = done;
     }
-    return true;
+    state.changed.notify_one();
+    return !state.stop.load();
   };
-  try {
-    py::gil_scoped_release release;
-    return generate(options, progress);
-  } catch (const Error& e) {
-    if (e.kind() == Error::Kind::Cancelled && raised) std::rethrow_exception(raised);
-    throw;
+  std::thread run([&] {
+    try {
+      road.emplace(generate(options, told));
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    {
+      std::lock_guard lock(state.mutex);
+      state.over = true;
+    }
+    state.changed.notify_one();
+  });
+
+  const std::uint64_t total = options.realizations;
+  std::uint64_t reported = 0;
+  std::exception_ptr raised;
+  for (bool over = false; !over;) {
+    std::uint64_t done = 0;
+    {
+      py::gil_scoped_release release;
+      std::unique_lock lock(state.mutex);
+      state.changed.wait(lock, [&] { return state.over || state.done > reported; });
+      done = state.done;
+      over = state.over;
+    }
+    if (raised) continue;
+    try {
+      if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+      while (reported < done) {
+        ++reported;
+        if (!progress.is_none()) progress(reported, total);
+        if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+      }
+    } catch (...) {
+      raised = std::current_exception();
+      state.stop = true;
+    }
+    reported = done;
   }
+  {
+    py::gil_scoped_release release;
+    run.join();
+  }
+  if (raised) std::rethrow_exception(raised);
+  if (failure) std::rethrow_exception(failure);
+  return std::move(*road);
 }
 
 Road generatedRoad(const py::dict& arguments) {
   const GenerateOptions options = optionsOf(arguments);
+  const py::object progress = arguments["progress"];
+  if (!progress.is_none() && !PyCallable_Check(progress.ptr())) {
+    throw py::type_error("progress takes a function of (done, total), not " +
+                         std::string(py::str(py::type::handle_of(progress).attr("__name__"))));
+  }
   // The plan's notes before the work, as the tool prints them.
   for (const std::string& text : planRoad(options).notes) note(text);
-  return generated(options);
+  return generated(options, progress);
 }
 
 py::dict optionsDict(const GenerateOptions& o, const Road& road) {

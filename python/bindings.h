@@ -26,6 +26,10 @@ double numberArgument(py::handle value, const char* name);
 std::optional<double> optionalNumber(py::handle value, const char* name);
 // Two wavelengths (WL, WU) [m].
 void bandArgument(py::handle value, const char* name, double& low, double& high);
+// A path as open() takes it (str, bytes or os.PathLike), in the file
+// system's bytes; ValueError for one that holds a NUL byte, which would end
+// it early, TypeError for anything else.
+std::string pathArgument(py::handle value);
 
 // How the program that writes a file was run, for its provenance: the
 // words given, or the interpreter's own command line (sys.orig_argv).

@@ -68,6 +68,13 @@ void bandArgument(py::handle value, const char* name, double& low, double& high)
   high = numberArgument(pair[1], name);
 }
 
+std::string pathArgument(py::handle value) {
+  PyObject* converted = nullptr;
+  if (PyUnicode_FSConverter(value.ptr(), &converted) == 0) throw py::error_already_set();
+  const py::bytes bytes = py::reinterpret_steal<py::bytes>(converted);
+  return bytes.cast<std::string>();
+}
+
 niwelak::Invocation invocationOf(py::handle command) {
   niwelak::Invocation invocation;
   const py::object words =

@@ -3,7 +3,8 @@
 # GoogleTest and Google Benchmark, clang with its fuzzing run-time (for the
 # fuzz targets), for the companion tool CLI11 (command line), fmt (number
 # output), FFTW (road generator) and rsvg-convert (the tool's tests render
-# its SVG), and Python 3 with numpy, scipy, pandas, pytest and pybind11 (the
+# its SVG), and Python 3 with numpy, scipy, pandas, pytest (and its per-test
+# time limit) and pybind11 (the
 # tests read the tool's files as users do; the Python module is built
 # against the interpreter's headers, python3-dev).  As root it installs what is
 # missing; as anyone else it prints the apt-get line and fails; `make` then
@@ -11,7 +12,7 @@
 set -euo pipefail
 
 packages=(cmake g++ pkg-config libgtest-dev libbenchmark-dev libcli11-dev libfmt-dev libfftw3-dev librsvg2-bin clang libclang-rt-dev
-  python3 python3-dev python3-numpy python3-scipy python3-pandas python3-pytest pybind11-dev)
+  python3 python3-dev python3-numpy python3-scipy python3-pandas python3-pytest python3-pytest-timeout pybind11-dev)
 # The independent recomputation of the program's typical pass (tests/e2e).
 packages+=(python3-mpmath)
 

@@ -41,7 +41,8 @@ NIWELAK_API RoadLevel iso8608Level(std::span<const double> heights, double step,
                                    const std::optional<GeneratedBand>& generated = {});
 NIWELAK_API RoadLevel iso8608Level(const ResultsBlock& block);
 
-// The class of a level Gd(n0) [m^3]: 'A' below 32e-6, 'H' from 131072e-6 on.
+// The class of a level Gd(n0) [m^3]: 'A' below 32e-6, 'H' from 131072e-6 on;
+// Error (InvalidArgument) for a level that is not a finite number, 0 or more.
 NIWELAK_API char iso8608ClassOf(double gdN0);
 // The limit between class `upper` ('B' to 'H') and the class below it [m^3].
 NIWELAK_API double iso8608LowerLimit(char upper);

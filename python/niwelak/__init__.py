@@ -46,7 +46,7 @@ __all__ = [
 
 def generate(*, iso8608=None, road_class=None, level=None, we=None, gwm0=None, points=None, length=None,
              step=0.1, tracks=2, track_spacing=0.7, band=(0.1, 100.0), tyre=0.0, coherence=0.2, seed=None,
-             realizations=1, jobs=0, lead_in=0.0, blend=None, periodic=True, command=None):
+             realizations=1, jobs=0, lead_in=0.0, blend=None, periodic=True, command=None, progress=None):
     """Seeded random roads: a float64 array of shape (realizations, tracks, points).
 
     The heights [m] are those `niwelak-tool generate` writes for the same
@@ -79,30 +79,39 @@ def generate(*, iso8608=None, road_class=None, level=None, we=None, gwm0=None, p
     command: the words of the command line that the files written of the
       road record as the one that made them (default: the interpreter's
       own, sys.orig_argv).
+    progress: a function called as progress(done, total) each time a
+      realization is complete (done counts 1, 2, ... up to total, whatever
+      order the workers finish them in), on the thread that called
+      generate(), with the interpreter lock held.  What it returns is not
+      looked at; an exception it raises stops the run and comes out of
+      generate() as it was raised.
 
     The array views the library's own buffer (no copy); its strides skip the
     padding between tracks.  Adjustments to the options (points rounded up
     ...) are issued as NoteWarning.  The interpreter lock is released while
-    the roads are made; Ctrl-C stops the run at the next realization.
+    the roads are made; Ctrl-C stops the run at the next realization, and an
+    exception any signal handler raises comes out of generate() unchanged.
     """
     return _niwelak._generate(dict(
         iso8608=iso8608, road_class=road_class, level=level, we=we, gwm0=gwm0, points=points, length=length,
         step=step, tracks=tracks, track_spacing=track_spacing, band=band, tyre=tyre, coherence=coherence, seed=seed,
-        realizations=realizations, jobs=jobs, lead_in=lead_in, blend=blend, periodic=periodic, command=command))
+        realizations=realizations, jobs=jobs, lead_in=lead_in, blend=blend, periodic=periodic, command=command,
+        progress=progress))
 
 
 def generate_road(*, iso8608=None, road_class=None, level=None, we=None, gwm0=None, points=None, length=None,
                   step=0.1, tracks=2, track_spacing=0.7, band=(0.1, 100.0), tyre=0.0, coherence=0.2, seed=None,
-                  realizations=1, jobs=0, lead_in=0.0, blend=None, periodic=True, command=None):
+                  realizations=1, jobs=0, lead_in=0.0, blend=None, periodic=True, command=None, progress=None):
     """The roads of generate() as a Road: .heights (read-only, the same array),
     .x, .step, .seed, .notes, .options, .lateral_positions ..., which
     write_csv(), write_crg(), write_npy() and write_wyn() write as the tool does (byte for
     byte, for the tool's command line as `command`), and excite() drives
-    over.  The options are those of generate()."""
+    over.  The options, progress included, are those of generate()."""
     return _niwelak._generate_road(dict(
         iso8608=iso8608, road_class=road_class, level=level, we=we, gwm0=gwm0, points=points, length=length,
         step=step, tracks=tracks, track_spacing=track_spacing, band=band, tyre=tyre, coherence=coherence, seed=seed,
-        realizations=realizations, jobs=jobs, lead_in=lead_in, blend=blend, periodic=periodic, command=command))
+        realizations=realizations, jobs=jobs, lead_in=lead_in, blend=blend, periodic=periodic, command=command,
+        progress=progress))
 
 
 def road_deviation(*, iso8608=None, road_class=None, level=None, we=None, gwm0=None, step=0.1, band=(0.1, 100.0),

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "niwelak/error.h"
+#include "niwelak/iso8608.h"
 #include "niwelak/road_class.h"
 
 namespace niwelak {
@@ -30,6 +31,28 @@ TEST(RoadClasses, IsoLettersAtTheGeometricMeanOfTheirLimits) {
   EXPECT_NEAR(levelClass(256e-6).gwm0, iso8608Class("C").gwm0, 1e-20);
   EXPECT_THROW(iso8608Class("I"), Error);
   EXPECT_THROW(levelClass(-1.0), Error);
+}
+
+// ISO 8608's limits: 32e-6 m^3 above class A, four times more above each
+// class after it; a class holds its lower limit.  A level is a PSD value,
+// so one that is not a number, infinite or below 0 has no class, where it
+// used to land in H (NaN, infinity) or A (below 0).
+TEST(RoadClasses, ClassOfALevelBetweenTheIsoLimitsAndNoneForWhatIsNoLevel) {
+  double limit = 32e-6;
+  for (char upper = 'B'; upper <= 'H'; ++upper, limit *= 4) {
+    EXPECT_EQ(iso8608ClassOf(limit), upper) << limit;
+    EXPECT_EQ(iso8608ClassOf(std::nextafter(limit, 0.0)), upper - 1) << limit;
+  }
+  EXPECT_EQ(iso8608ClassOf(0.0), 'A');
+  EXPECT_EQ(iso8608ClassOf(1e300), 'H');
+  for (const double notALevel : {std::nan(""), -1.0, -1e-300, HUGE_VAL, -HUGE_VAL}) {
+    try {
+      iso8608ClassOf(notALevel);
+      ADD_FAILURE() << notALevel << " was given a class";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.kind(), Error::Kind::InvalidArgument) << notALevel;
+    }
+  }
 }
 
 TEST(RoadClasses, DeviationIsTheSquareRootOfTheBandIntegral) {

@@ -26,6 +26,14 @@ GENERATE = {
     "blend without a lead-in": (dict(iso8608="C", blend=1.0), ValueError, "a blend needs a lead-in to blend in"),
     "periodic as a word": (dict(iso8608="C", periodic="no"), TypeError, "periodic takes True or False"),
     "step as a word": (dict(iso8608="C", step="0.1"), TypeError, "step takes a number, not str"),
+    # True and False are ints to Python, but 1 and 0 to no one who writes them.
+    "points as a bool": (dict(iso8608="C", points=True), TypeError, "points takes a whole number, not bool"),
+    "seed as a bool": (dict(iso8608="C", seed=False), TypeError, "seed takes a whole number, not bool"),
+    "realizations as a bool": (dict(iso8608="C", realizations=True), TypeError,
+                               "realizations takes a whole number, not bool"),
+    "tracks as a bool": (dict(iso8608="C", tracks=True), TypeError, "tracks takes a whole number, not bool"),
+    "jobs as a bool": (dict(iso8608="C", jobs=True), TypeError, "jobs takes a whole number, not bool"),
+    "road class as a bool": (dict(road_class=True), TypeError, "road_class takes a whole number, not bool"),
     "no wave in the band": (dict(iso8608="C", points=16, band=(50, 100)), ValueError,
                             "no spectral line of the road falls inside the band"),
 }
@@ -78,3 +86,62 @@ ANALYSES = {
 def test_analyses_refuse(call, error, message):
     with pytest.raises(error, match=message):
         call()
+
+
+def test_generate_road_refuses_a_bool_for_a_whole_number_too():
+    with pytest.raises(TypeError, match="realizations takes a whole number, not bool"):
+        niwelak.generate_road(iso8608="C", realizations=True)
+
+
+LEVELS = {
+    "not a number": (float("nan"), ValueError), "below 0": (-1.0, ValueError), "just below 0": (-1e-300, ValueError),
+    "infinite": (float("inf"), ValueError), "a bool": (True, TypeError), "a word": ("1e-4", TypeError),
+}
+
+
+@pytest.mark.parametrize("level, error", LEVELS.values(), ids=LEVELS.keys())
+def test_iso8608_class_refuses_what_is_no_level(level, error):
+    with pytest.raises(error, match="gd_n0 takes a number|a level Gd\\(n0\\) is a finite number of m\\^3, 0 or more"):
+        niwelak.iso8608_class(level)
+
+
+def test_iso8608_class_of_a_road_without_unevenness_is_a():
+    assert niwelak.iso8608_class(0.0) == "A"
+
+
+@pytest.mark.parametrize("writer", [niwelak.write_npy, niwelak.write_crg, niwelak.write_wyn],
+                         ids=lambda f: f.__name__)
+def test_road_writers_refuse_an_array_as_a_type_error(tmp_path, writer):
+    with pytest.raises(TypeError, match=writer.__name__ + r" takes a niwelak.Road \(see generate_road\), not ndarray"):
+        writer(tmp_path / "x", niwelak.generate(iso8608="C", points=64, seed=1))
+    assert list(tmp_path.iterdir()) == []
+
+
+# Every function that takes a path, with what it is given beside it.
+PATH_FUNCTIONS = {
+    "read_results": lambda p, road: niwelak.read_results(p),
+    "read_roads": lambda p, road: niwelak.read_roads(p),
+    "check": lambda p, road: niwelak.check(p),
+    "write_csv of a road": lambda p, road: niwelak.write_csv(p, road),
+    "write_csv of heights": lambda p, road: niwelak.write_csv(p, road.heights, 0.1),
+    "write_crg": lambda p, road: niwelak.write_crg(p, road),
+    "write_npy": lambda p, road: niwelak.write_npy(p, road),
+    "write_wyn": lambda p, road: niwelak.write_wyn(p, road),
+}
+PATH_KINDS = {"str": str, "bytes": lambda p: str(p).encode(), "os.PathLike": __import__("pathlib").PurePath}
+
+
+@pytest.mark.parametrize("kind", PATH_KINDS.values(), ids=PATH_KINDS.keys())
+@pytest.mark.parametrize("function", PATH_FUNCTIONS.values(), ids=PATH_FUNCTIONS.keys())
+def test_a_path_with_a_nul_byte_is_refused_as_open_refuses_it(tmp_path, function, kind):
+    # The path up to its NUL byte names a file that every function could
+    # read or replace: a results file, which read_roads and check read too.
+    road = niwelak.generate_road(iso8608="C", points=64, tracks=1, seed=1, periodic=True)
+    niwelak.write_wyn(tmp_path / "a", road)
+    before = (tmp_path / "a").read_bytes()
+    with pytest.raises(ValueError) as refused:
+        open(kind(str(tmp_path / "a") + "\0.wyn"))
+    with pytest.raises(ValueError, match=str(refused.value)):
+        function(kind(str(tmp_path / "a") + "\0.wyn"), road)
+    assert [p.name for p in tmp_path.iterdir()] == ["a"]
+    assert (tmp_path / "a").read_bytes() == before

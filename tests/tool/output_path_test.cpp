@@ -187,12 +187,18 @@ TEST_F(OutputPath, LinksThatLeadNowhereAreRefused) {
 TEST_F(OutputPath, FifoAndSocketReceiveTheOutputAndStayWhatTheyWere) {
   for (const Writer& w : WRITERS) {
     const std::string text = expected(w);
-    // Held open for reading and writing, the FIFO lets the reader open it
-    // at once and get its end when the tool is done, whatever the tool did.
+    // Both ends are open before the tool runs, so that neither the tool nor
+    // the reader waits for the other to open the FIFO: the reading end
+    // (opened without waiting for a writer, then read with waiting), and a
+    // writing end held until the tool is done, so that the reader sees the
+    // end of the output only then, whatever the tool did.
     ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
-    const int held = open(path("fifo").c_str(), O_RDWR);
-    ASSERT_GE(held, 0);
-    Receiver fromFifo([p = path("fifo")] { return readAll(open(p.c_str(), O_RDONLY)); });
+    const int reading = open(path("fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reading, 0) << std::strerror(errno);
+    ASSERT_EQ(fcntl(reading, F_SETFL, fcntl(reading, F_GETFL) & ~O_NONBLOCK), 0);
+    const int held = open(path("fifo").c_str(), O_WRONLY);
+    ASSERT_GE(held, 0) << std::strerror(errno);
+    Receiver fromFifo([reading] { return readAll(reading); });
     EXPECT_EQ(write(w, path("fifo")).exitCode, 0) << w.name;
     close(held);
     EXPECT_EQ(testing::withoutCommandLine(fromFifo.take()), text) << w.name;
