@@ -161,8 +161,9 @@ TEST(InterruptKey, DuringTheListingKeepsWhatWasWritten) {
   LiveProgram program(o);
   program.type(answers(a));
   ASSERT_TRUE(program.readUntil("\r\nIY =")) << program.out();
-  // Stop reading: the program is now blocked in a write of the listing.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Stop reading: the program fills the pipe and is then held in a write
+  // of the listing, where the interrupt key reaches it.
+  ASSERT_TRUE(program.awaitBlockedWrite()) << "the program never waited on its full output pipe";
   kill(program.pid(), SIGINT);
   ASSERT_EQ(program.wait(), 254);
   EXPECT_EQ(program.err(), "\r\nExecution terminated because of CTRL-BREAK\r\n");

@@ -7,12 +7,14 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace niwelak {
@@ -174,23 +176,40 @@ TEST(DescriptorLineSource, ReadErrorIsEndOfInput) {
   EXPECT_EQ(source.nextLine(line), -1);
 }
 
-extern "C" void ignoreSignal(int) {}
+std::atomic<int> signalsTaken{0};
+extern "C" void countSignal(int) { signalsTaken.fetch_add(1); }
+
+// Whether the thread `tid` of this process sleeps in the system call
+// `number`: the first field of its syscall file, "running" otherwise.
+bool sleepsIn(pid_t tid, long number) {
+  std::FILE* f = std::fopen(("/proc/self/task/" + std::to_string(tid) + "/syscall").c_str(), "r");
+  if (f == nullptr) return false;
+  long current = -1;
+  const bool known = std::fscanf(f, "%ld", &current) == 1;
+  std::fclose(f);
+  return known && current == number;
+}
 
 TEST(DescriptorLineSource, InterruptedReadIsRetried) {
   struct sigaction action {};
-  action.sa_handler = ignoreSignal;
+  action.sa_handler = countSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: read(2) fails with EINTR
   struct sigaction previous {};
   ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
+  signalsTaken = 0;
 
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   const pthread_t reader = ::pthread_self();
+  const pid_t readerTid = static_cast<pid_t>(::syscall(SYS_gettid));
   std::thread sender([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The signal goes only to a reader asleep in read(2), so that read is
+    // the one it interrupts; the answer follows once the handler has run,
+    // so only a retried read can return it.
+    while (!sleepsIn(readerTid, SYS_read)) std::this_thread::yield();
     ::pthread_kill(reader, SIGUSR1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    while (signalsTaken.load() == 0) std::this_thread::yield();
     const char text[] = "3\r\n";
     EXPECT_EQ(::write(fds[1], text, 3), 3);
     ::close(fds[1]);
@@ -201,6 +220,7 @@ TEST(DescriptorLineSource, InterruptedReadIsRetried) {
   sender.join();
   ::close(fds[0]);
   ::sigaction(SIGUSR1, &previous, nullptr);
+  EXPECT_EQ(signalsTaken.load(), 1);
   EXPECT_EQ(result, 0);
   EXPECT_EQ(line, "3");
 }
