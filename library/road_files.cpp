@@ -240,7 +240,7 @@ void writeText(const std::string& path, const std::string& text) {
       return fmt::format("cannot write {}: {}", path, std::strerror(errno));
     }
     return std::string();
-  });
+  }, text.size());
 }
 
 std::string blockCsv(const ResultsBlock& block) { return tool::profileCsv(library::toInternal(block)); }
