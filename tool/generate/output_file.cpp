@@ -374,7 +374,7 @@ std::string OutputFile::unfinishedNote() const {
     case Kind::Descriptor:
       break;
   }
-  return "the output is incomplete";
+  return "what reached " + shownPath() + " is incomplete";
 }
 
 }  // namespace niwelak::generate
