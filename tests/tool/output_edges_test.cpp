@@ -192,6 +192,7 @@ TEST(StandardOutput, EverySubcommandFailsWhenItsTextDoesNotArrive) {
       {"--version"},
       {"--help"},
       {"export", WYN},
+      {"plot", road, "-o", "-"},
       {"classes"},
       {"iri", road},
       {"psd", road},
