@@ -121,7 +121,13 @@ void Excitation::rows(std::uint64_t first, std::uint64_t count, std::span<double
 
 void Excitation::writeCsv(const std::string& path, const Provenance& facts) const {
   const std::string comments = provenanceCsvLines(facts);
-  library::writeThrough(path, [&](std::FILE* out) { return data_->excitation.write(out, comments); });
+  library::writeThrough(
+      path, [&](std::FILE* out) { return data_->excitation.write(out, comments); },
+      data_->excitation.leastBytes(comments), true);
+}
+
+std::uint64_t Excitation::leastCsvBytes(const Provenance& facts) const {
+  return data_->excitation.leastBytes(provenanceCsvLines(facts));
 }
 
 }  // namespace niwelak

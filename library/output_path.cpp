@@ -5,9 +5,13 @@
 
 namespace niwelak::library {
 
-void writeThrough(const std::string& path, const std::function<std::string(std::FILE*)>& write) {
+void writeThrough(const std::string& path, const std::function<std::string(std::FILE*)>& write, std::uint64_t bytes,
+                  bool atLeast) {
   generate::OutputFile file(path);
   if (file.stream() == nullptr) throw Error(Error::Kind::File, file.error());
+  if (std::string full = file.reserve(bytes, atLeast); !full.empty()) {
+    throw Error(Error::Kind::File, full + "; " + file.unfinishedNote());
+  }
   std::string failure = write(file.stream());
   if (failure.empty()) failure = file.commit();
   if (!failure.empty()) throw Error(Error::Kind::File, failure + "; " + file.unfinishedNote());

@@ -237,10 +237,11 @@ std::string generateFile(const GenerateOptions& options, OutputFormat format, co
 void writeText(const std::string& path, const std::string& text) {
   library::writeThrough(path, [&](std::FILE* out) {
     if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) {
-      return fmt::format("cannot write {}: {}", path, std::strerror(errno));
+      return fmt::format("cannot write {}: {}", path.empty() || path == "-" ? "standard output" : path,
+                         std::strerror(errno));
     }
     return std::string();
-  });
+  }, text.size());
 }
 
 std::string blockCsv(const ResultsBlock& block) {

@@ -36,6 +36,8 @@ bin="$(cd "$build/bin" && pwd)"  # FUZZ_BUILD may be relative or absolute
 # is about 120 kB and one of two passes twice that, and neither reading such
 # a text nor parsing a command line may ask for 64 MB at once.  The other
 # road files find their way with a few kB and the words of their formats.
+# The output target meets a limit on file sizes on purpose: EFBIG is its
+# failure to report, not the fuzzer's finding.
 declare -A options=(
   [field_render_fuzz]=""
   [list_reader_fuzz]=""
@@ -43,8 +45,9 @@ declare -A options=(
   [results_reader_fuzz]="-max_len=262144 -malloc_limit_mb=64"
   [generate_options_fuzz]="-max_len=4096 -malloc_limit_mb=64"
   [road_input_fuzz]="-max_len=16384 -malloc_limit_mb=64 -dict=$PWD/fuzz/road_input_fuzz.dict"
+  [output_failure_fuzz]="-max_len=512 -malloc_limit_mb=256 -handle_xfsz=0"
 )
-targets="${FUZZ_TARGETS:-field_render_fuzz list_reader_fuzz format_control_fuzz results_reader_fuzz generate_options_fuzz road_input_fuzz}"
+targets="${FUZZ_TARGETS:-field_render_fuzz list_reader_fuzz format_control_fuzz results_reader_fuzz generate_options_fuzz road_input_fuzz output_failure_fuzz}"
 
 status=0
 for target in $targets; do

@@ -4,7 +4,11 @@
 #include <CLI/CLI.hpp>
 #include <fmt/core.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <exception>
+#include <sstream>
+#include <system_error>
 #include <vector>
 
 #include "tool/commands/command_line.h"
@@ -12,8 +16,24 @@
 #include "tool/commands/invocation.h"
 #include "tool/commands/tool_messages.h"
 
+namespace {
+
+// A run whose standard output did not take all it was given has failed,
+// whatever it printed there: a script reading it would take a part for
+// the whole.  A run that failed already has said why.
+int finished(int code, int writeError = 0) {
+  using namespace niwelak::tool;
+  const std::string failure = standardOutputFailure(writeError);
+  if (failure.empty()) return code;
+  if (code != EXIT_BAD_INPUT) printMessage(failure);
+  return EXIT_BAD_INPUT;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace niwelak::tool;
+  holdStandardDescriptors();
   recordInvocation(argc, argv);
   CLI::App app{
       "Companion of NIWELAK: reads, checks, exports and plots its results file NIWZBIOR.WYN, and generates roads",
@@ -36,13 +56,23 @@ int main(int argc, char** argv) {
   // Alone, the tool says how to use it; as a mistake, since a script that
   // calls it with nothing has lost its arguments.
   if (argc <= 1) {
-    fmt::print(stderr, "{}", app.help());
+    printToStandardError(app.help());
     return EXIT_BAD_INPUT;
   }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    if (e.get_exit_code() == 0) return app.exit(e) == 0 ? EXIT_OK : EXIT_BAD_INPUT;  // --help, --version
+    if (e.get_exit_code() == 0) {  // --help, --version
+      // Taken in hand rather than left to std::cout, which would lose
+      // why its write failed.
+      std::ostringstream out, err;
+      const int code = app.exit(e, out, err);
+      printToStandardError(err.str());
+      const std::string text = out.str();
+      errno = 0;
+      const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+      return finished(code == 0 ? EXIT_OK : EXIT_BAD_INPUT, written ? 0 : errno);
+    }
     const std::vector<CLI::App*> parsed = app.get_subcommands();
     if (!parsed.empty()) setCommandName(parsed.front()->get_name());
     printMessage(describeParseError(app, e));
@@ -53,10 +83,18 @@ int main(int argc, char** argv) {
     if (!app.got_subcommand(s.app)) continue;
     setCommandName(s.app->get_name());
     try {
-      return s.run();
+      return finished(s.run());
+    } catch (const std::system_error& e) {
+      // What fmt::print throws when standard output refuses its text.
+      if (std::ferror(stdout)) {
+        printMessage(standardOutputFailure(e.code().value()));
+        return EXIT_BAD_INPUT;
+      }
+      printMessage(e.what());
+      return finished(EXIT_BAD_INPUT);
     } catch (const std::exception& e) {
       printMessage(e.what());
-      return EXIT_BAD_INPUT;
+      return finished(EXIT_BAD_INPUT);
     }
   }
   return EXIT_BAD_INPUT;

@@ -80,6 +80,10 @@ class NIWELAK_API Excitation {
   // row as CSV, to a path as the tool writes its output (files.h);
   // Error (File) when it cannot be written.
   void writeCsv(const std::string& path, const Provenance& facts = {}) const;
+  // The least that writeCsv writes: the header, comments and times
+  // exactly, each value at its shortest; a file system without that much
+  // room is refused before anything is written.
+  std::uint64_t leastCsvBytes(const Provenance& facts = {}) const;
 
  private:
   std::shared_ptr<const ExcitationData> data_;

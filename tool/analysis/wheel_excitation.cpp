@@ -101,6 +101,16 @@ void Excitation::row(std::uint64_t k, std::span<double> out) const {
   }
 }
 
+std::uint64_t Excitation::leastBytes(const std::string& comments) const {
+  std::uint64_t bytes = header().size() + 1 + comments.size();
+  const std::uint64_t rowLeast = 2 * columns() + 1;  // ",0" per value, the line feed
+  char text[32];
+  for (std::uint64_t k = 0; k < samples_; ++k) {
+    bytes += static_cast<std::uint64_t>(std::to_chars(text, text + sizeof text, time(k)).ptr - text) + rowLeast;
+  }
+  return bytes;
+}
+
 std::string Excitation::write(std::FILE* out, const std::string& comments) const {
   const std::string head = header() + "\n" + comments;
   if (std::fwrite(head.data(), 1, head.size(), out) != head.size()) {

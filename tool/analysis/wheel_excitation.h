@@ -72,6 +72,11 @@ class Excitation {
   // The header line, `comments` (whole lines, each ending in a line feed)
   // and every row, as CSV.  Empty, or what failed.
   std::string write(std::FILE* out, const std::string& comments = {}) const;
+  // The least that write() puts out: the header, the comments and the
+  // times exactly, each value at its shortest ("0" and the comma before
+  // it); what the values take beyond that is known only once they are
+  // computed.
+  std::uint64_t leastBytes(const std::string& comments = {}) const;
 
  private:
   Excitation(std::vector<WheelTrack> tracks, const ExcitationSettings& settings)

@@ -247,6 +247,10 @@ int runExcite(const ExciteOptions& o) {
   const niwelak::Provenance input = niwelak::inputFacts(o.path, in, parts);
   facts.insert(facts.end(), input.begin(), input.end());
 
+  // Told before the rows are computed, as generate tells its adjustments:
+  // a long run says up front what it will take.
+  note(fmt::format("the excitation has {} rows of {} values: at least {} bytes", excitation->samples(),
+                   excitation->columns() + 1, excitation->leastCsvBytes(facts)));
   try {
     excitation->writeCsv(o.output, facts);
   } catch (const niwelak::Error& e) {

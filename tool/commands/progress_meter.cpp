@@ -25,8 +25,11 @@ void ProgressMeter::update(std::uint64_t done, std::uint64_t total) {
   shownPercent_ = percent;
   constexpr int WIDTH = 30;
   const int filled = percent * WIDTH / 100;
-  fmt::print(terminal_, "\r{} [{}{}] {:3}%  {} of {}", what_, std::string(static_cast<std::size_t>(filled), '#'),
-             std::string(static_cast<std::size_t>(WIDTH - filled), '.'), percent, done, total);
+  // Written as it stands: a terminal gone away must not end the run.
+  const std::string line =
+      fmt::format("\r{} [{}{}] {:3}%  {} of {}", what_, std::string(static_cast<std::size_t>(filled), '#'),
+                  std::string(static_cast<std::size_t>(WIDTH - filled), '.'), percent, done, total);
+  std::fwrite(line.data(), 1, line.size(), terminal_);
   std::fflush(terminal_);
 }
 

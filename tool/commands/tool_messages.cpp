@@ -1,8 +1,12 @@
 #include "tool/commands/tool_messages.h"
 
 #include <CLI/CLI.hpp>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -186,7 +190,40 @@ void setCommandName(const std::string& subcommand) { commandName = subcommand; }
 
 std::string messagePrefix() { return commandName.empty() ? "niwelak-tool: " : "niwelak-tool " + commandName + ": "; }
 
-void printMessage(const std::string& text) { fmt::print(stderr, "{}{}\n", messagePrefix(), text); }
+void printToStandardError(const std::string& text) {
+  // Not fmt::print, which throws when the write fails: a note lost on the
+  // way must not turn a finished run into a crash.
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+void printMessage(const std::string& text) { printToStandardError(messagePrefix() + text + "\n"); }
+
+void holdStandardDescriptors() {
+  // A descriptor of the three that is closed would be the next one opened,
+  // so output meant for the terminal would land in that file (an output
+  // file opened as 1 would receive the tool's own messages about it).
+  // The stand-in is /dev/null opened the wrong way round, so that a
+  // transfer on it fails as on a closed descriptor (EBADF) and nothing is
+  // taken for written that was not.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int held = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+    if (held >= 0 && held != fd) {
+      dup2(held, fd);
+      close(held);
+    }
+  }
+}
+
+std::string standardOutputFailure(int error) {
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  if (!flushed && errno != 0) error = errno;
+  if (flushed && !std::ferror(stdout) && error == 0) return {};
+  if (error == 0) return "cannot write standard output: part of the output was lost";
+  return std::string("cannot write standard output: ") + std::strerror(error);
+}
 
 std::string describeParseError(const CLI::App& app, const CLI::ParseError& error) {
   const CLI::App& command = activeCommand(app);

@@ -21,8 +21,22 @@ void setCommandName(const std::string& subcommand);
 // "niwelak-tool generate: ", or "niwelak-tool: ".
 std::string messagePrefix();
 
-// One message line on standard error, after the prefix.
+// One message line on standard error, after the prefix.  A message that
+// cannot be shown (standard error closed, on a full disk) does not stop
+// the run it reports on: the exit code still says how the run went.
 void printMessage(const std::string& text);
+
+// `text` as it stands on standard error, on the same terms.
+void printToStandardError(const std::string& text);
+
+// Gives each of the descriptors 0, 1 and 2 that the process was started
+// without a stand-in, before anything else is opened (see the .cpp).
+void holdStandardDescriptors();
+
+// Empty when everything written to standard output reached it, else the
+// message that says it did not ("cannot write standard output: ...").
+// `error` is the errno of a failed write already seen, or 0.
+std::string standardOutputFailure(int error = 0);
 
 template <typename... Args>
 void printMessage(fmt::format_string<Args...> format, Args&&... args) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -120,6 +121,51 @@ int connectedSocket(const std::string& path) {
   return fd;
 }
 
+// What stands at a path, for a message that refuses it.
+const char* kindOfFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  return "not a regular file";
+}
+
+// "1234567 bytes (1.2 MB)".
+std::string byteCount(std::uint64_t bytes) {
+  static constexpr const char* UNITS[] = {"kB", "MB", "GB", "TB", "PB", "EB"};
+  std::string text = std::to_string(bytes) + " bytes";
+  if (bytes < 1000) return text;
+  double scaled = static_cast<double>(bytes);
+  int unit = -1;
+  while (scaled >= 1000.0 && unit < 5) {
+    scaled /= 1000.0;
+    ++unit;
+  }
+  char shown[32];
+  std::snprintf(shown, sizeof shown, " (%.1f %s)", scaled, UNITS[unit]);
+  return text + shown;
+}
+
+// The directory that holds `path`, as a path that can be opened.
+std::string directoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The rename is durable only once the directory that holds the new name
+// is on the disk.  A file system that cannot sync a directory (EINVAL,
+// EROFS) has nothing to be waited for.
+int syncDirectory(const std::string& directory) {
+  const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int error = 0;
+  if (fsync(fd) != 0 && errno != EINVAL && errno != EROFS) error = errno;
+  close(fd);
+  return error;
+}
+
 unsigned newFilePermissions() {
   const mode_t mask = umask(0);
   umask(mask);
@@ -128,8 +174,13 @@ unsigned newFilePermissions() {
 
 }  // namespace
 
-OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
+OutputFile::OutputFile(const std::string& path, Target target) : path_(path), target_(path) {
+  const bool regularOnly = target == Target::RegularFile;
   if (const int fd = descriptorNamed(path); fd >= 0) {
+    if (regularOnly) {
+      error_ = "cannot write " + shownPath() + ": it names an open descriptor, not a regular file";
+      return;
+    }
     openDescriptor(fd);
     return;
   }
@@ -141,6 +192,13 @@ OutputFile::OutputFile(const std::string& path) : path_(path), target_(path) {
     return;
   }
   existed_ = r.exists;
+  if (regularOnly && r.exists && (r.kernelLink || !S_ISREG(r.status.st_mode))) {
+    // Refused before it is opened: opening a FIFO waits for its reader.
+    const std::string link = target_ != path_ ? " (a link to " + target_ + ")" : "";
+    error_ = "cannot write " + path_ + link + ": it is " + kindOfFile(r.status.st_mode) +
+             (S_ISDIR(r.status.st_mode) ? "" : ", not a regular file");
+    return;
+  }
   if (r.exists && S_ISDIR(r.status.st_mode)) {
     errno = EISDIR;
     fail("cannot write", path_);
@@ -165,7 +223,27 @@ OutputFile::~OutputFile() { discard(); }
 
 void OutputFile::fail(const std::string& what, const std::string& path) {
   const std::string link = path == path_ && target_ != path_ ? " (a link to " + target_ + ")" : "";
-  error_ = what + " " + path + link + ": " + std::strerror(errno);
+  error_ = what + " " + (path == path_ ? shownPath() : path) + link + ": " + std::strerror(errno);
+}
+
+std::string OutputFile::shownPath() const { return path_.empty() || path_ == "-" ? "standard output" : path_; }
+
+std::string OutputFile::reserve(std::uint64_t bytes, bool atLeast) {
+  if (kind_ != Kind::Replaced || stream_ == nullptr) return {};
+  // The temporary file is on the target's file system and still empty;
+  // an existing target keeps its blocks until the rename, so they do not
+  // count as free.  Root may use the reserved blocks, but the others may
+  // not, and f_bavail is what they have: the tighter figure is the safe one.
+  struct statvfs fs {};
+  if (fstatvfs(fileno(stream_), &fs) != 0) return {};
+  const std::uint64_t unit = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;
+  const std::uint64_t available = static_cast<std::uint64_t>(fs.f_bavail) * unit;
+  if (bytes <= available) return {};
+  error_ = "not enough room for " + shownPath() + ": the output takes " + (atLeast ? "at least " : "") +
+           byteCount(bytes) + ", and the file system of " + directoryOf(target_) + " has " + byteCount(available) +
+           " free";
+  discard();
+  return error_;
 }
 
 void OutputFile::openDescriptor(int fd) {
@@ -250,7 +328,13 @@ std::string OutputFile::commit() {
   errno = 0;
   const bool flushed = std::fflush(stream_) == 0;
   int error = errno;
-  const bool written = flushed && !std::ferror(stream_);
+  bool written = flushed && !std::ferror(stream_);
+  // On the disk before it takes the name: a crash after the rename must
+  // not leave the name with a file of holes or of nothing.
+  if (written && kind_ == Kind::Replaced && fsync(fileno(stream_)) != 0) {
+    error = errno;
+    written = false;
+  }
   bool closed = true;
   if (stream_ != stdout) {
     closed = std::fclose(stream_) == 0;
@@ -268,19 +352,28 @@ std::string OutputFile::commit() {
     temporary_.remove();
     return error_;
   }
+  if (kind_ == Kind::Replaced) {
+    if (const int synced = syncDirectory(directoryOf(target_)); synced != 0) {
+      renamed_ = true;
+      errno = synced;
+      fail("cannot sync the directory that holds", target_);
+      return error_;
+    }
+  }
   return {};
 }
 
 std::string OutputFile::unfinishedNote() const {
   switch (kind_) {
     case Kind::Replaced:
+      if (renamed_) return path_ + " holds the whole output, but a crash of the system may yet undo that";
       return existed_ ? path_ + " is left as it was" : "nothing was written to " + path_;
     case Kind::Direct:
       return "what reached " + path_ + " is incomplete";
     case Kind::Descriptor:
       break;
   }
-  return "the output is incomplete";
+  return "what reached " + shownPath() + " is incomplete";
 }
 
 }  // namespace niwelak::generate

@@ -13,8 +13,17 @@
 //   opened and written directly, as a shell redirection would, with no
 //   temporary file and no rename;
 // - a directory: refused.
+// A file that must stand beside another (a sidecar) is opened with
+// Target::RegularFile: then anything but a regular file or a new name is
+// refused, so that nothing waits for the reader of a FIFO or writes into a
+// device where a file was meant.
+//
+// A replaced file reaches the disk before its name does: the temporary
+// file is synced before the rename, and its directory after it, so that a
+// crash leaves the name with the old file or the whole new one.
 // A temporary file goes on every failure, when the object ends without a
 // commit, and when a signal ends the process (see guarded_temporary.h).
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -30,7 +39,12 @@ class OutputFile {
     Direct,      // written where it stands
   };
 
-  explicit OutputFile(const std::string& path);
+  enum class Target {
+    Any,          // as above
+    RegularFile,  // a regular file or a new name, nothing else
+  };
+
+  explicit OutputFile(const std::string& path, Target target = Target::Any);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -40,6 +54,13 @@ class OutputFile {
   std::FILE* stream() const { return stream_; }
   const std::string& error() const { return error_; }
   Kind kind() const { return kind_; }
+
+  // For a replaced file: empty when `bytes` fit in the free space of the
+  // target's file system, else a message with both figures (the output is
+  // then discarded: stream() is null and commit() returns the message).
+  // Other kinds have no room to run out of that could be known: empty.
+  // `atLeast` says that `bytes` is the least the output takes, not its size.
+  std::string reserve(std::uint64_t bytes, bool atLeast = false);
 
   // Finishes the output: flushes, closes and, for a replaced file, renames
   // the temporary file onto its target.  Returns an empty string, or what
@@ -57,11 +78,13 @@ class OutputFile {
   // file: it is truncated, as a redirection would.
   void openDirect(const std::string& target, bool socket, bool truncate);
   void fail(const std::string& what, const std::string& path);
+  std::string shownPath() const;
   void discard();
 
   std::string path_;     // as given
   std::string target_;   // the file that is replaced or written
   bool existed_ = false;
+  bool renamed_ = false;  // in place, but its directory could not be synced
   Kind kind_ = Kind::Direct;
   GuardedTemporary temporary_;
   std::FILE* stream_ = nullptr;

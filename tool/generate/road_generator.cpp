@@ -1,6 +1,9 @@
 #include "tool/generate/road_generator.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
+#include <new>
 
 #include "tool/generate/crg_road_writer.h"
 #include "tool/generate/csv_road_writer.h"
@@ -51,7 +54,68 @@ std::optional<GenerationPlan> prepare(const GenerateOptions& options, OutputForm
   return std::move(planned.plan);
 }
 
+// A stream that keeps nothing and counts what is written to it.
+std::FILE* countingStream(std::uint64_t& bytes) {
+  cookie_io_functions_t counting{};
+  counting.write = [](void* cookie, const char*, std::size_t size) -> ssize_t {
+    *static_cast<std::uint64_t*>(cookie) += size;
+    return static_cast<ssize_t>(size);
+  };
+  std::FILE* stream = fopencookie(&bytes, "w", counting);
+  if (stream != nullptr) std::setvbuf(stream, nullptr, _IOFBF, 1 << 20);
+  return stream;
+}
+
+// The bytes the writer writes for realization `index` of zero heights.
+std::optional<std::uint64_t> bytesOfZeroRealization(const GenerationPlan& plan, OutputFormat format,
+                                                    std::uint64_t index, Realization& zeros) {
+  std::uint64_t bytes = 0;
+  std::FILE* stream = countingStream(bytes);
+  if (stream == nullptr) return std::nullopt;
+  std::string error;
+  {
+    const std::unique_ptr<RealizationSink> writer = makeWriter(format, stream, plan);
+    error = writer->accept(index, zeros);
+  }
+  const bool closed = std::fclose(stream) == 0;
+  if (!error.empty() || !closed) return std::nullopt;
+  return bytes;
+}
+
 }  // namespace
+
+std::optional<std::uint64_t> plannedOutputBytes(const GenerationPlan& plan, OutputFormat format) {
+  try {
+    Realization zeros(plan.tracks(), plan.points);
+    for (int t = 0; t < plan.tracks(); ++t) std::ranges::fill(zeros.track(t), 0.0);
+    const std::uint64_t realizations = plan.options.realizations;
+    const std::optional<std::uint64_t> first = bytesOfZeroRealization(plan, format, 0, zeros);
+    if (!first || realizations <= 1) return first;
+    const std::optional<std::uint64_t> next = bytesOfZeroRealization(plan, format, 1, zeros);
+    if (!next) return std::nullopt;
+    // More than 2^64 bytes fits nowhere: the sum saturates.
+    constexpr std::uint64_t MOST = std::numeric_limits<std::uint64_t>::max();
+    const auto add = [](std::uint64_t a, std::uint64_t b) { return a > MOST - b ? MOST : a + b; };
+    const auto times = [](std::uint64_t a, std::uint64_t b) { return b != 0 && a > MOST / b ? MOST : a * b; };
+    std::uint64_t total = add(*first, times(realizations - 1, *next));
+    if (format == OutputFormat::Csv) {
+      const std::uint64_t rows = plan.leadInPoints + plan.roadPoints;
+      // Each row of a CSV of several realizations begins with the
+      // realization's number, which the second one writes in one digit:
+      // numbers from 10 take one more, from 100 two more, and so on.
+      for (std::uint64_t low = 10, extra = 1; low <= realizations; ++extra) {
+        const bool last = low > realizations / 10;
+        const std::uint64_t high = last ? realizations : std::min(realizations, low * 10 - 1);
+        total = add(total, times(times(high - low + 1, extra), rows));
+        if (last) break;
+        low *= 10;
+      }
+    }
+    return total;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
 
 std::optional<OutputFormat> parseOutputFormat(std::string_view name, bool doublePrecision, bool binary) {
   if (name == "crg-binary") {
@@ -121,11 +185,22 @@ GenerateOutcome generateRoads(const GenerateOptions& options, OutputFormat forma
   // so that a path it cannot take refuses the run rather than end it.
   std::optional<OutputFile> sidecar;
   if (format == OutputFormat::Wyn && file.kind() == OutputFile::Kind::Replaced) {
-    sidecar.emplace(wynSidecarPath(output));
+    sidecar.emplace(wynSidecarPath(output), OutputFile::Target::RegularFile);
     if (sidecar->stream() == nullptr) {
       outcome.status = Status::Failed;
       outcome.message = sidecar->error() + " (the sidecar of " + output + "); " + file.unfinishedNote();
       return outcome;
+    }
+  }
+  // A run that cannot fit in the space left is refused before it starts,
+  // rather than failing once it has filled the disk.
+  if (file.kind() == OutputFile::Kind::Replaced) {
+    if (const std::optional<std::uint64_t> bytes = plannedOutputBytes(*plan, format)) {
+      if (std::string full = file.reserve(*bytes, format == OutputFormat::Csv); !full.empty()) {
+        outcome.status = Status::Failed;
+        outcome.message = full + "; " + file.unfinishedNote();
+        return outcome;
+      }
     }
   }
   const std::unique_ptr<RealizationSink> writer = makeWriter(format, file.stream(), *plan);

@@ -2,6 +2,7 @@
 // Entry point of `niwelak-tool generate`: plan the run, synthesise its
 // realizations in parallel and write them in the chosen format, to a file
 // that appears only when complete (see output_file.h).
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -39,6 +40,12 @@ struct GenerateOutcome {
 
 // Why the plan cannot be written in this format, or empty.
 std::string formatRestrictions(OutputFormat format, const GenerationPlan& plan);
+
+// The size of the plan's output in `format`: exact for the layouts of
+// fixed widths (wyn, crg, npy), and the least it can take for the CSV,
+// which writes each height in its shortest form (as the heights were all
+// 0).  Nothing when it cannot be worked out (no memory for a realization).
+std::optional<std::uint64_t> plannedOutputBytes(const GenerationPlan& plan, OutputFormat format);
 
 // Writes to the path `output` as OutputFile opens it ("-" or empty for
 // standard output), and a wyn file's sidecar beside it when it is a
