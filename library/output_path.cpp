@@ -9,7 +9,8 @@ void writeThrough(const std::string& path, const std::function<std::string(std::
                   bool atLeast) {
   generate::OutputFile file(path);
   if (file.stream() == nullptr) throw Error(Error::Kind::File, file.error());
-  if (std::string full = file.reserve(bytes, atLeast); !full.empty()) {
+  const auto kind = atLeast ? generate::OutputFile::SizeKind::AtLeast : generate::OutputFile::SizeKind::Exact;
+  if (std::string full = file.reserve(bytes, kind); !full.empty()) {
     throw Error(Error::Kind::File, full + "; " + file.unfinishedNote());
   }
   std::string failure = write(file.stream());

@@ -384,29 +384,32 @@ std::uint64_t figureAfter(const std::string& text, const std::string& lead) {
 // Every writer that knows how much it writes refuses a file system
 // without that much room before it writes, says both figures, and leaves
 // nothing there; the figure it gives is the size of the file it writes
-// where there is room (for a CSV, the least it can be).  What fits is
-// written.
+// where there is room: to the byte for the binary and fixed-width formats,
+// within 2 % for a generated CSV (its heights' texts are estimated from the
+// road's variance), and the least it can be for the excitation.  What fits
+// is written.
 TEST(FreeSpace, AnOutputThatCannotFitIsRefusedWithTheFiguresAndLeavesNothing) {
   ScratchDirectory dir;
   const SmallFileSystem small(dir);
   if (!small.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (" << small.why() << ")";
   const std::string road = writeRoad(dir);
+  enum class Figure { Exact, About, AtLeast };
   struct Case {
     std::vector<std::string> args;  // the output path follows -o
-    bool exact;                     // the figure is the size, not the least
+    Figure figure;                  // what the figure says of the size
   };
   const std::vector<Case> cases = {
-      {{"generate", "--class", "6", "--points", "16384", "--seed", "1", "-o"}, false},
-      {{"generate", "--class", "6", "--points", "4096", "--realizations", "12", "--seed", "1", "-o"}, false},
-      {{"generate", "--class", "6", "--points", "8192", "--seed", "1", "--format", "npy", "-o"}, true},
+      {{"generate", "--class", "6", "--points", "16384", "--seed", "1", "-o"}, Figure::About},
+      {{"generate", "--class", "6", "--points", "4096", "--realizations", "12", "--seed", "1", "-o"}, Figure::About},
+      {{"generate", "--class", "6", "--points", "8192", "--seed", "1", "--format", "npy", "-o"}, Figure::Exact},
       {{"generate", "--class", "6", "--points", "2048", "--realizations", "3", "--seed", "1", "--format", "wyn",
         "-o"},
-       true},
-      {{"generate", "--class", "6", "--points", "8192", "--seed", "1", "--format", "crg", "-o"}, true},
+       Figure::Exact},
+      {{"generate", "--class", "6", "--points", "8192", "--seed", "1", "--format", "crg", "-o"}, Figure::Exact},
       {{"generate", "--class", "6", "--points", "8192", "--seed", "1", "--format", "crg-binary", "--double", "-o"},
-       true},
-      {{"export", dir / "big.wyn", "--format", "crg", "--double", "-o"}, true},
-      {{"excite", road, "--speed", "10", "--rate", "1000", "-o"}, false},
+       Figure::Exact},
+      {{"export", dir / "big.wyn", "--format", "crg", "--double", "-o"}, Figure::Exact},
+      {{"excite", road, "--speed", "10", "--rate", "1000", "-o"}, Figure::AtLeast},
   };
   fs::create_directory(dir / "large");
   ASSERT_EQ(runTool({"generate", "--class", "6", "--points", "4096", "--seed", "2", "--format", "wyn", "-o",
@@ -430,15 +433,22 @@ TEST(FreeSpace, AnOutputThatCannotFitIsRefusedWithTheFiguresAndLeavesNothing) {
     const ToolRun written = runTool(here);
     ASSERT_EQ(written.exitCode, 0) << written.err;
     const std::uint64_t size = fs::file_size(dir / "large/out");
-    const std::uint64_t figure = figureAfter(refused.err, c.exact ? "takes " : "takes at least ");
+    const char* lead = c.figure == Figure::Exact ? "takes " : c.figure == Figure::About ? "takes about " : "takes at least ";
+    const std::uint64_t figure = figureAfter(refused.err, lead);
     const std::uint64_t free = figureAfter(refused.err, "has ");
     EXPECT_LT(free, figure);
     EXPECT_LE(free, 64u * 1024);
-    if (c.exact) {
-      EXPECT_EQ(figure, size);
-    } else {
-      EXPECT_GT(figure, 0u);
-      EXPECT_LE(figure, size);
+    switch (c.figure) {
+      case Figure::Exact:
+        EXPECT_EQ(figure, size);
+        break;
+      case Figure::About:
+        EXPECT_NEAR(static_cast<double>(figure), static_cast<double>(size), 0.02 * static_cast<double>(size));
+        break;
+      case Figure::AtLeast:
+        EXPECT_GT(figure, 0u);
+        EXPECT_LE(figure, size);
+        break;
     }
     fs::remove(dir / "large/out");
   }

@@ -228,7 +228,7 @@ void OutputFile::fail(const std::string& what, const std::string& path) {
 
 std::string OutputFile::shownPath() const { return path_.empty() || path_ == "-" ? "standard output" : path_; }
 
-std::string OutputFile::reserve(std::uint64_t bytes, bool atLeast) {
+std::string OutputFile::reserve(std::uint64_t bytes, SizeKind kind) {
   if (kind_ != Kind::Replaced || stream_ == nullptr) return {};
   // The temporary file is on the target's file system and still empty;
   // an existing target keeps its blocks until the rename, so they do not
@@ -239,7 +239,8 @@ std::string OutputFile::reserve(std::uint64_t bytes, bool atLeast) {
   const std::uint64_t unit = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;
   const std::uint64_t available = static_cast<std::uint64_t>(fs.f_bavail) * unit;
   if (bytes <= available) return {};
-  error_ = "not enough room for " + shownPath() + ": the output takes " + (atLeast ? "at least " : "") +
+  error_ = "not enough room for " + shownPath() + ": the output takes " +
+           (kind == SizeKind::AtLeast ? "at least " : kind == SizeKind::About ? "about " : "") +
            byteCount(bytes) + ", and the file system of " + directoryOf(target_) + " has " + byteCount(available) +
            " free";
   discard();

@@ -59,8 +59,9 @@ class OutputFile {
   // target's file system, else a message with both figures (the output is
   // then discarded: stream() is null and commit() returns the message).
   // Other kinds have no room to run out of that could be known: empty.
-  // `atLeast` says that `bytes` is the least the output takes, not its size.
-  std::string reserve(std::uint64_t bytes, bool atLeast = false);
+  // `bytes` is the output's size, the least it takes, or an estimate.
+  enum class SizeKind { Exact, AtLeast, About };
+  std::string reserve(std::uint64_t bytes, SizeKind kind = SizeKind::Exact);
 
   // Finishes the output: flushes, closes and, for a replaced file, renames
   // the temporary file onto its target.  Returns an empty string, or what

@@ -1,9 +1,14 @@
 #include "tool/generate/road_generator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <new>
+#include <numbers>
+#include <random>
+#include <span>
+#include <vector>
 
 #include "tool/generate/crg_road_writer.h"
 #include "tool/generate/csv_road_writer.h"
@@ -82,12 +87,41 @@ std::optional<std::uint64_t> bytesOfZeroRealization(const GenerationPlan& plan, 
   return bytes;
 }
 
+// Heights as the plan makes them, for counting the bytes of a text: a
+// height's shortest form takes from 1 to 24 characters by its decade, so a
+// CSV of zeros would count a twentieth of the real one.  The values repeat
+// a fixed draw of 4096 from the normal law of the road's variance, which
+// takes each decade's share to within a fraction of a per cent.
+void fillWithTypicalHeights(const GenerationPlan& plan, Realization& heights) {
+  const double variance = plan.spectrum.integral(plan.spectrum.omegaLow, plan.spectrum.omegaHigh);
+  const double sigma = std::isfinite(variance) && variance > 0.0 ? std::sqrt(variance) : 0.0;
+  constexpr std::size_t SAMPLE = 4096;
+  std::vector<double> sample(SAMPLE);
+  std::mt19937_64 engine(SAMPLE);
+  for (std::size_t k = 0; k < SAMPLE; k += 2) {
+    // Box and Muller: two normal values from two uniform ones in (0, 1].
+    const double u = (static_cast<double>(engine() >> 11) + 1.0) * 0x1p-53;
+    const double v = static_cast<double>(engine() >> 11) * 0x1p-53;
+    const double r = std::sqrt(-2.0 * std::log(u));
+    sample[k] = sigma * r * std::cos(2.0 * std::numbers::pi * v);
+    sample[k + 1] = sigma * r * std::sin(2.0 * std::numbers::pi * v);
+  }
+  for (int t = 0; t < heights.tracks(); ++t) {
+    const std::span<double> track = heights.track(t);
+    for (std::size_t i = 0; i < track.size(); ++i) track[i] = sample[(i + static_cast<std::size_t>(t) * 1031) % SAMPLE];
+  }
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> plannedOutputBytes(const GenerationPlan& plan, OutputFormat format) {
   try {
     Realization zeros(plan.tracks(), plan.points);
-    for (int t = 0; t < plan.tracks(); ++t) std::ranges::fill(zeros.track(t), 0.0);
+    if (format == OutputFormat::Csv) {
+      fillWithTypicalHeights(plan, zeros);
+    } else {
+      for (int t = 0; t < plan.tracks(); ++t) std::ranges::fill(zeros.track(t), 0.0);
+    }
     const std::uint64_t realizations = plan.options.realizations;
     const std::optional<std::uint64_t> first = bytesOfZeroRealization(plan, format, 0, zeros);
     if (!first || realizations <= 1) return first;
@@ -196,7 +230,7 @@ GenerateOutcome generateRoads(const GenerateOptions& options, OutputFormat forma
   // rather than failing once it has filled the disk.
   if (file.kind() == OutputFile::Kind::Replaced) {
     if (const std::optional<std::uint64_t> bytes = plannedOutputBytes(*plan, format)) {
-      if (std::string full = file.reserve(*bytes, format == OutputFormat::Csv); !full.empty()) {
+      if (std::string full = file.reserve(*bytes, format == OutputFormat::Csv ? OutputFile::SizeKind::About : OutputFile::SizeKind::Exact); !full.empty()) {
         outcome.status = Status::Failed;
         outcome.message = full + "; " + file.unfinishedNote();
         return outcome;
