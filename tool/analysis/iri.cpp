@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "tool/analysis/height_range.h"
 #include "tool/analysis/state_transition.h"
 
 namespace niwelak::tool {
@@ -51,16 +52,19 @@ std::optional<IriResult> roughnessIndex(std::span<const double> y, double step, 
     why = "the step is not a positive number";
     return std::nullopt;
   }
-  for (std::size_t i = 0; i < y.size(); ++i) {
-    if (!std::isfinite(y[i])) {
-      why = fmt::format("height {} is not a finite number", i + 1);
-      return std::nullopt;
-    }
+  if (const auto bad = firstUnsummableHeight(y)) {
+    why = std::isfinite(y[*bad]) ? unsummableHeightReason(y, *bad, *bad + 1)
+                                 : fmt::format("height {} is not a finite number", *bad + 1);
+    return std::nullopt;
   }
   const std::size_t N = y.size();
   const double length = N < 2 ? 0.0 : static_cast<double>(N - 1) * step;
-  const Offset start = offsetOf(IRI_START_LENGTH, step);
-  if (N < 2 || start.whole + (start.fraction > 0.0 ? 1 : 0) > N - 1) {
+  // The start length is compared in steps as a double first: at a tiny
+  // step its count of steps need not fit a size, nor be finite.
+  const double startSteps = IRI_START_LENGTH / step;
+  const bool startFits = N >= 2 && startSteps <= static_cast<double>(N - 1) * (1.0 + 1e-9);
+  const Offset start = startFits ? offsetOf(IRI_START_LENGTH, step) : Offset{};
+  if (!startFits || start.whole + (start.fraction > 0.0 ? 1 : 0) > N - 1) {
     why = fmt::format("the profile is {:g} m long, shorter than the {:g} m whose slope the quarter car starts on",
                       length, IRI_START_LENGTH);
     return std::nullopt;
