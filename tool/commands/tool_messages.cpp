@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "niwelak/reports.h"
 #include "tool/commands/command_line.h"
 
 namespace niwelak::tool {
@@ -186,7 +187,12 @@ void setCommandName(const std::string& subcommand) { commandName = subcommand; }
 
 std::string messagePrefix() { return commandName.empty() ? "niwelak-tool: " : "niwelak-tool " + commandName + ": "; }
 
-void printMessage(const std::string& text) { fmt::print(stderr, "{}{}\n", messagePrefix(), text); }
+// Whatever a message quotes (a path, a name from a file) may hold control
+// characters, a line feed among them; the message is shown as a file's own
+// bytes are, one line, which leaves printable text as it is.
+void printMessage(const std::string& text) {
+  fmt::print(stderr, "{}{}\n", messagePrefix(), niwelak::printableText(text));
+}
 
 std::string describeParseError(const CLI::App& app, const CLI::ParseError& error) {
   const CLI::App& command = activeCommand(app);
