@@ -69,6 +69,10 @@ std::optional<IriResult> roughnessIndex(std::span<const double> y, double step, 
                       length, IRI_START_LENGTH);
     return std::nullopt;
   }
+  if (!std::isfinite(x0) || !std::isfinite(x0 + length)) {
+    why = fmt::format("the profile from x = {:g} m, {:g} m long, ends beyond any abscissa", x0, length);
+    return std::nullopt;
+  }
   if (segmentLength != 0.0 && !(segmentLength >= step && std::isfinite(segmentLength))) {
     why = fmt::format("a segment must be at least one step of the profile ({:g} m) long", step);
     return std::nullopt;
