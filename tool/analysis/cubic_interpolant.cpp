@@ -79,6 +79,15 @@ PiecewiseCubic::PiecewiseCubic(double x0, double step, std::vector<CubicPiece> p
 bool PiecewiseCubic::locate(double x, std::size_t& piece, double& t, double& level) const {
   const std::size_t n = pieces_.size();
   const double s = (x - x0_) / step_;
+  if (!std::isfinite(s)) {
+    // A place beyond any count of steps (a position that overflowed, or
+    // a step far below the distance): taken as the profile's start
+    // rather than made a piece number of.
+    piece = 0;
+    t = 0.0;
+    level = pieces_.front().d;
+    return outside_ == Outside::Periodic;
+  }
   double whole = std::floor(s);
   if (outside_ == Outside::Periodic) {
     const double count = static_cast<double>(n);

@@ -88,6 +88,11 @@ std::optional<Excitation> Excitation::make(std::vector<WheelTrack> tracks, const
   e.samples_ = static_cast<std::uint64_t>(count);
   if (s.wheelbase) {
     const double q = *s.wheelbase * s.rate / s.speed;
+    if (!std::isfinite(q)) {
+      why = fmt::format("a wheelbase of {:g} m at {:g} m/s is more samples of {:g} Hz than any count", *s.wheelbase,
+                        s.speed, s.rate);
+      return std::nullopt;
+    }
     const double nearest = std::round(q);
     e.delay_ = std::fabs(q - nearest) <= WHOLE_SAMPLE_TOLERANCE * std::max(1.0, q) ? nearest : q;
   }
