@@ -27,13 +27,17 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "run_tool.h"
 #include "tool/analysis/height_range.h"
+#include "tool/analysis/cubic_interpolant.h"
 #include "tool/analysis/iri.h"
+#include "tool/analysis/road_path.h"
+#include "tool/analysis/wheel_excitation.h"
 #include "tool/generate/shown_text.h"
 #include "tool/inputs/input_bytes.h"
 #include "tool/results_reader/quoted_excerpt.h"
@@ -392,6 +396,63 @@ TEST(IriStart, TheToolRefusesATinyStepWithoutASignal) {
     for (const std::string& printed : {iri.out, info.out}) {
       EXPECT_EQ(printed.find("nan"), std::string::npos) << printed;
       EXPECT_EQ(printed.find("inf"), std::string::npos) << printed;
+    }
+  }
+}
+
+TEST(IriStep, AStepTooLongForTheQuarterCarIsRefused) {
+  // 1e307 m at 80 km/h is a travel time whose product with the car's
+  // rates overflows.  Before, the transition's exception escaped the IRI.
+  std::string why;
+  EXPECT_FALSE(roughnessIndex(std::vector<double>{0.0, 0.01, 0.0}, 1e307, 0.0, 0.0, why));
+  EXPECT_NE(why.find("at a step of 1e+307 m the quarter car's motion over one step leaves the range"),
+            std::string::npos)
+      << why;
+  // A long step that is still a travel time: the car settles over it.
+  EXPECT_TRUE(roughnessIndex(std::vector<double>{0.0, 0.01, 0.0}, 1e3, 0.0, 0.0, why)) << why;
+}
+
+// --- the excitation at extreme steps, speeds and rates ---------------------
+
+TEST(ExcitationRange, FiguresBeyondTheRangeOfADoubleAreRefused) {
+  struct Case {
+    const char* what;
+    double step, height, speed, rate;
+    const char* refusal;  // nullptr: made
+  };
+  const Case cases[] = {
+      {"ordinary", 0.1, 0.01, 20.0, 800.0, nullptr},
+      {"curvatures overflow at a tiny step", 3e-300, 0.001, 20.0, 800.0, "the slopes and curvatures between"},
+      {"slopes times the speed overflow", 1.0, 1e150, 1e160, 1e160, "the rate of change of the heights"},
+      {"times of the samples overflow", 0.1, 0.01, 1e-311, 1e-310, "the times of the samples leave the range"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<double> z(20);
+    for (std::size_t i = 0; i < z.size(); ++i) z[i] = c.height * std::sin(static_cast<double>(i));
+    std::string why;
+    std::optional<PiecewiseCubic> curve;
+    try {
+      curve = notAKnotSpline(0.0, c.step, z);
+    } catch (const std::invalid_argument& e) {
+      why = e.what();
+    }
+    std::optional<Excitation> made;
+    if (curve) {
+      auto path = RoadPath::make(std::move(*curve), {}, why);
+      ASSERT_TRUE(path) << why;
+      std::vector<WheelTrack> tracks;
+      tracks.push_back({"1", std::move(*path)});
+      made = Excitation::make(std::move(tracks), ExcitationSettings{c.speed, c.rate, std::nullopt}, why);
+    }
+    if (c.refusal == nullptr) {
+      ASSERT_TRUE(made) << why;
+      std::vector<double> row(made->columns());
+      made->row(made->samples() - 1, row);
+      for (const double v : row) EXPECT_TRUE(std::isfinite(v));
+    } else {
+      EXPECT_FALSE(made);
+      EXPECT_NE(why.find(c.refusal), std::string::npos) << why;
     }
   }
 }

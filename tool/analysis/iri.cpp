@@ -2,9 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "tool/analysis/height_range.h"
 #include "tool/analysis/state_transition.h"
@@ -88,7 +90,21 @@ std::optional<IriResult> roughnessIndex(std::span<const double> y, double step, 
                      -car.k2, -car.c, car.k2, car.c,                              //
                      0.0, 0.0, 0.0, 1.0,                                          //
                      car.k2 / car.mu, car.c / car.mu, -(car.k1 + car.k2) / car.mu, -car.c / car.mu}};
-  const HeldInputStep transition = heldInputStep(A, {0.0, 0.0, 0.0, car.k1 / car.mu}, step / car.speed);
+  // A step whose travel time, times the car's rates, leaves the range of
+  // a double has no transition to advance the car by.
+  std::optional<HeldInputStep> held;
+  try {
+    held = heldInputStep(A, {0.0, 0.0, 0.0, car.k1 / car.mu}, step / car.speed);
+  } catch (const std::invalid_argument&) {
+  }
+  const auto finiteAll = [](const std::vector<double>& v) {
+    return std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); });
+  };
+  if (!held || !finiteAll(held->Phi.a) || !finiteAll(held->Gamma)) {
+    why = fmt::format("at a step of {:g} m the quarter car's motion over one step leaves the range of a double", step);
+    return std::nullopt;
+  }
+  const HeldInputStep& transition = *held;
   const std::vector<double>& P = transition.Phi.a;
   const std::vector<double>& G = transition.Gamma;
 

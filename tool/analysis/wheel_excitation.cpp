@@ -86,6 +86,10 @@ std::optional<Excitation> Excitation::make(std::vector<WheelTrack> tracks, const
     return std::nullopt;
   }
   e.samples_ = static_cast<std::uint64_t>(count);
+  if (!std::isfinite((count - 1.0) / s.rate)) {
+    why = fmt::format("at a rate of {:g} Hz the times of the samples leave the range of a double", s.rate);
+    return std::nullopt;
+  }
   if (s.wheelbase) {
     const double q = *s.wheelbase * s.rate / s.speed;
     if (!std::isfinite(q)) {
