@@ -43,8 +43,9 @@ declare -A options=(
   [results_reader_fuzz]="-max_len=262144 -malloc_limit_mb=64"
   [generate_options_fuzz]="-max_len=4096 -malloc_limit_mb=64"
   [road_input_fuzz]="-max_len=16384 -malloc_limit_mb=64 -dict=$PWD/fuzz/road_input_fuzz.dict"
+  [analysis_fuzz]="-max_len=8192 -malloc_limit_mb=256"
 )
-targets="${FUZZ_TARGETS:-field_render_fuzz list_reader_fuzz format_control_fuzz results_reader_fuzz generate_options_fuzz road_input_fuzz}"
+targets="${FUZZ_TARGETS:-field_render_fuzz list_reader_fuzz format_control_fuzz results_reader_fuzz generate_options_fuzz road_input_fuzz analysis_fuzz}"
 
 status=0
 for target in $targets; do
