@@ -186,7 +186,7 @@ CsvRoads readRoadCsv(std::string_view text) {
       const auto z = number(cells[heightColumns[h]]);
       if (!z || !std::isfinite(*z)) {
         return fail(lines.number, "the height " + quotedExcerpt(cells[heightColumns[h]], 0, generate::shownText) + " in column " +
-                                      generate::shownText(names[heightColumns[h]]) + " is not a finite number");
+                                      quotedExcerpt(names[heightColumns[h]], 0, generate::shownText, '\0') + " is not a finite number");
       }
       g.z[h].push_back(*z);
     }
