@@ -256,7 +256,9 @@ class BlockReader {
     }
     const int number = lineNumber();
     const std::string_view line = lines_[next_++];
-    std::string padded(line);
+    // Only the template's width of the line is compared field by field; a
+    // damaged line of any length costs no copy of the rest.
+    std::string padded(line.substr(0, t.text.size()));
     if (padded.size() < t.text.size()) padded.append(t.text.size() - padded.size(), ' ');
     std::size_t f = 0;
     for (std::size_t c = 0; c < t.text.size(); ++c) {
@@ -284,7 +286,7 @@ class BlockReader {
                          std::to_string(c + 1) + ")");
       }
     }
-    if (padded.find_first_not_of(' ', t.text.size()) != std::string::npos) {
+    if (line.size() > t.text.size() && line.find_first_not_of(' ', t.text.size()) != std::string_view::npos) {
       fail(number, expected() + ", and nothing after column " + std::to_string(t.text.size()) +
                        "; found a longer line " + quotedExcerpt(line, t.text.size(), printable));
     }
