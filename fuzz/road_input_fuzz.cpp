@@ -7,8 +7,9 @@
 //   starts with the name the file was given, or every profile it returns is
 //   a road: a finite positive step, a finite x0 and a grid whose every
 //   abscissa is finite, at least 2 heights, and every height and lead-in
-//   height finite.  Heights that are not finite
-//   leave their profile among the unusable ones, with the reason.
+//   height finite.  Heights that are not finite, or too large for the
+//   analyses to sum, leave their profile among the unusable ones, with the
+//   reason.
 // - The profiles are those the file holds: a results file's blocks, an
 //   array's rows (realizations x tracks of its shape, those with a height
 //   that is not finite among the unusable), an OpenCRG file's long
@@ -29,11 +30,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "tool/analysis/height_range.h"
 #include "tool/inputs/road_input.h"
 
 namespace {
@@ -275,13 +279,25 @@ void checkNpy(std::string_view bytes, const RoadInput& in) {
          " unusable of an array of " + std::to_string(rows) + " rows");
   }
   // The rows in order, each a profile unless one of its heights is not
-  // finite.
+  // finite, or its lead-in or its road holds heights too large for the
+  // analyses to sum (height_range.h, whose bound is tested on its own).
+  // Every row has the lead-in of the header; when no row is a profile,
+  // every one is unusable.
+  const std::optional<std::size_t> lead =
+      in.profiles.empty() ? std::nullopt : std::optional<std::size_t>(in.profiles.front().leadIn.size());
   std::size_t next = 0, unusable = 0;
   for (std::uint64_t row = 0; row < rows; ++row) {
     const std::size_t first = l.dataStart + row * points * l.elementSize;
     bool finite = true;
-    for (std::uint64_t k = 0; k < points && finite; ++k) finite = std::isfinite(npyElement(bytes, first + k * l.elementSize, l));
-    if (!finite) {
+    std::vector<double> values(points);
+    for (std::uint64_t k = 0; k < points && finite; ++k) {
+      values[k] = npyElement(bytes, first + k * l.elementSize, l);
+      finite = std::isfinite(values[k]);
+    }
+    const auto summable = [&](std::size_t from, std::size_t to) {
+      return !niwelak::tool::firstUnsummableHeight(std::span<const double>(values).subspan(from, to - from));
+    };
+    if (!finite || !lead || *lead > points || !summable(0, *lead) || !summable(*lead, points)) {
       ++unusable;
       continue;
     }
@@ -300,7 +316,7 @@ void checkNpy(std::string_view bytes, const RoadInput& in) {
       if (bitsOf(z) != bitsOf(expected)) fail("row " + std::to_string(row) + ", element " + std::to_string(k) + " changed");
     }
   }
-  if (unusable != in.unusable.size()) fail("the rows with heights that are not finite are not the unusable ones");
+  if (unusable != in.unusable.size()) fail("the rows with heights that are not finite or summable are not the unusable ones");
 }
 
 // The long sections that $KD_Definition names: its D: records, those of
@@ -362,7 +378,11 @@ void checkKind(std::string_view bytes, const RoadInput& in) {
       for (const RoadProfile& p : in.profiles) {
         if (p.track < 1 || p.realization < 0) fail("a CSV profile without its column");
       }
-      if (!in.unusable.empty()) fail("the CSV reader refuses heights that are not finite, not leaves them unusable");
+      // Heights that are not finite are refused; only those too large to
+      // sum leave a track unusable.
+      for (const std::string& u : in.unusable) {
+        if (u.find("is too large") == std::string::npos) fail("a CSV track left out for another reason: " + u);
+      }
       break;
     case RoadInput::Kind::Results:
       if (in.profiles.size() + in.unusable.size() != in.results.blocks.size()) fail("profiles are not the blocks");

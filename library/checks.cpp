@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "library/results_conversion.h"
+#include "library/spectrum_analysis.h"
 #include "tool/analysis/band_averaged_spectrum.h"
 #include "tool/analysis/block_checks.h"
 
@@ -15,6 +16,7 @@ BlockCheck checkBlock(const ResultsBlock& block, int index) {
 }
 
 BlockCheck checkDrawnProfile(const std::vector<double>& heights, double step, const DrawnSpectrum& s, int index) {
+  library::requireFinite(heights);
   const double twoPi = 2 * std::numbers::pi;
   const tool::DrawnSpectrum drawn{s.we, s.gwm0, twoPi / s.waveHigh, twoPi / s.waveLow, s.tyreHalfLength};
   return library::toPublic(tool::checkDrawnProfile(heights, step, drawn, index));

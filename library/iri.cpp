@@ -1,5 +1,6 @@
 #include "niwelak/iri.h"
 
+#include "library/spectrum_analysis.h"
 #include "niwelak/error.h"
 #include "tool/analysis/iri.h"
 
@@ -11,6 +12,7 @@ IriSection toPublic(const tool::IriSection& s) { return IriSection{s.from, s.to,
 }  // namespace
 
 IriResult iri(std::span<const double> heights, double step, double x0, double segmentLength, const QuarterCar& car) {
+  library::requireFinite(heights);  // heights counted as the caller's index counts them, as by the other analyses
   std::string why;
   const auto r = tool::roughnessIndex(heights, step, x0, segmentLength, why,
                                       tool::QuarterCar{car.k1, car.k2, car.mu, car.c, car.speed});

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "library/results_conversion.h"
+#include "library/spectrum_analysis.h"
 #include "niwelak/error.h"
 #include "tool/analysis/block_psd.h"
 #include "tool/analysis/block_summary.h"
@@ -21,6 +22,11 @@ std::string describeBlock(const ResultsBlock& block, int index, const std::strin
 std::string describeTrack(const std::string& title, double x0, double step, std::span<const double> heights,
                           const std::string& origin) {
   if (heights.empty()) throw Error(Error::Kind::InvalidArgument, title + ": there are no heights to describe");
+  try {
+    library::requireFinite(heights);
+  } catch (const Error& e) {
+    throw Error(Error::Kind::InvalidArgument, title + ": " + e.what());
+  }
   return tool::describeTrack(title, x0, step, heights, origin);
 }
 

@@ -8,6 +8,7 @@
 #include "library/results_conversion.h"
 #include "niwelak/error.h"
 #include "tool/analysis/fast_periodogram.h"
+#include "tool/analysis/height_range.h"
 
 namespace niwelak::library {
 
@@ -16,6 +17,9 @@ void requireFinite(std::span<const double> heights) {
     if (!std::isfinite(heights[i])) {
       throw Error(Error::Kind::InvalidArgument, fmt::format("height {} is not a finite number: {}", i, heights[i]));
     }
+  }
+  if (const auto at = tool::firstUnsummableHeight(heights)) {
+    throw Error(Error::Kind::InvalidArgument, tool::unsummableHeightReason(heights, *at, *at));
   }
 }
 
@@ -52,7 +56,9 @@ tool::BlockPsd profileSpectrum(std::span<const double> heights, double step,
   r.model.randomAmplitudes = true;
   r.amplitudes = tool::LineAmplitudes::Random;
   static_cast<tool::PsdAnalysis&>(r) = tool::analysePsd(r.periodogram, r.model);
-  return r;
+  auto checked = tool::checkedSpectrum(std::move(r), step, N, why);
+  if (!checked) throw Error(Error::Kind::InvalidArgument, why);
+  return std::move(*checked);
 }
 
 tool::BlockPsd blockSpectrum(const ResultsBlock& block) {

@@ -19,7 +19,8 @@ tool::BlockPsd blockSpectrum(const ResultsBlock& block);
 
 RoadLevel toPublic(const tool::RoadLevelFit& fit);
 
-// Refuses heights that are not all finite numbers.
+// Refuses heights that are not all finite numbers, or so large that the
+// analyses' sums of them overflow (height_range.h).
 void requireFinite(std::span<const double> heights);
 
 }  // namespace niwelak::library

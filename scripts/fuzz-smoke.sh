@@ -46,8 +46,9 @@ declare -A options=(
   [generate_options_fuzz]="-max_len=4096 -malloc_limit_mb=64"
   [road_input_fuzz]="-max_len=16384 -malloc_limit_mb=64 -dict=$PWD/fuzz/road_input_fuzz.dict"
   [output_failure_fuzz]="-max_len=512 -malloc_limit_mb=256 -handle_xfsz=0"
+  [analysis_fuzz]="-max_len=8192 -malloc_limit_mb=256"
 )
-targets="${FUZZ_TARGETS:-field_render_fuzz list_reader_fuzz format_control_fuzz results_reader_fuzz generate_options_fuzz road_input_fuzz output_failure_fuzz}"
+targets="${FUZZ_TARGETS:-field_render_fuzz list_reader_fuzz format_control_fuzz results_reader_fuzz generate_options_fuzz road_input_fuzz output_failure_fuzz analysis_fuzz}"
 
 status=0
 for target in $targets; do

@@ -1,5 +1,7 @@
 #include "tool/analysis/block_psd.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -82,6 +84,46 @@ PsdAnalysis analysePsd(const Periodogram& p, const LineModelChoice& m) {
 
 namespace {
 
+bool finite(double v) { return std::isfinite(v); }
+
+// At extreme steps the frequencies (pi over the length) or the lines
+// (the heights' power times the length) leave the range of a double, and
+// with them the estimate and the level read off it: such a spectrum is
+// refused rather than shown as infinities and NaNs.
+bool finiteSpectrum(const BlockPsd& r) {
+  const Periodogram& p = r.periodogram;
+  if (!finite(p.DOMEGA) || !(p.DOMEGA > 0.0) || (!p.omega.empty() && !finite(p.omega.back()))) return false;
+  for (const double power : p.power) {
+    if (!finite(power)) return false;
+  }
+  for (const PsdBand& b : r.estimate.bands) {
+    if (!finite(b.omega) || !finite(b.omegaLow) || !finite(b.omegaHigh) || !finite(b.ratio) || !finite(b.power) ||
+        !finite(b.G) || !finite(b.Glow) || !finite(b.Ghigh)) {
+      return false;
+    }
+  }
+  if (r.level) {
+    const RoadLevelFit& l = *r.level;
+    if (!finite(l.GdOmega0) || !finite(l.GdN0) || !finite(l.GdN0Low) || !finite(l.GdN0High) ||
+        !finite(l.freeWaviness) || !finite(l.omegaLow) || !finite(l.omegaHigh)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<BlockPsd> checkedSpectrum(BlockPsd r, double step, std::size_t points, std::string& why) {
+  if (finiteSpectrum(r)) return r;
+  why = fmt::format("at a step of {:g} m over {} points the frequencies or the lines of the periodogram leave the "
+                    "range of a double",
+                    step, points);
+  return std::nullopt;
+}
+
+namespace {
+
 BlockPsd analyse(const ResultsBlock& b, const std::vector<double>& z, std::optional<LineAmplitudes> amplitudes) {
   BlockPsd r;
   r.amplitudes = amplitudes;
@@ -105,7 +147,7 @@ BlockPsd analyse(const ResultsBlock& b, const std::vector<double>& z, std::optio
 std::optional<BlockPsd> blockPsd(const ResultsBlock& b, std::optional<LineAmplitudes> amplitudes, std::string& why) {
   const auto z = usableHeights(b, why);
   if (!z) return std::nullopt;
-  return analyse(b, *z, amplitudes);
+  return checkedSpectrum(analyse(b, *z, amplitudes), b.H.value, z->size(), why);
 }
 
 std::function<double(double)> blockClassDensity(const ResultsBlock& b) {
@@ -143,13 +185,13 @@ std::optional<BlockPsd> profilePsd(std::span<const double> heights, double step,
     if (last < ratios.size()) r.model.omodg = (static_cast<double>(last) + 0.5) * p.DOMEGA;
   }
   static_cast<PsdAnalysis&>(r) = analysePsd(p, r.model);
-  return r;
+  return checkedSpectrum(std::move(r), step, N, why);
 }
 
 std::optional<BlockPsd> blockPsd(const ResultsBlock& b, std::string& why) {
   const auto z = usableHeights(b, why);
   if (!z) return std::nullopt;
-  return analyse(b, *z, lineAmplitudes(b, *z));
+  return checkedSpectrum(analyse(b, *z, lineAmplitudes(b, *z)), b.H.value, z->size(), why);
 }
 
 }  // namespace niwelak::tool

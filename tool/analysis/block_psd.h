@@ -70,4 +70,9 @@ std::function<double(double)> blockClassDensity(const ResultsBlock& b);
 // the reason, for fewer than 4 heights or a step that is not positive.
 std::optional<BlockPsd> profilePsd(std::span<const double> heights, double step, std::string& why);
 
+// `r` when its periodogram, estimate and level are finite numbers;
+// nothing, with the reason, when at its step (of `points` heights) they
+// left the range of a double.  Every spectrum made here is checked so.
+std::optional<BlockPsd> checkedSpectrum(BlockPsd r, double step, std::size_t points, std::string& why);
+
 }  // namespace niwelak::tool

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <stdexcept>
 #include <utility>
 
@@ -57,14 +59,35 @@ std::vector<double> solveOneFourOne(std::vector<double> r, double before, double
 
 PiecewiseCubic::PiecewiseCubic(double x0, double step, std::vector<CubicPiece> pieces, Outside outside)
     : x0_(x0), step_(step), pieces_(std::move(pieces)), outside_(outside) {
-  if (pieces_.empty() || !(step_ > 0.0) || !std::isfinite(x0_)) {
+  if (pieces_.empty() || !(step_ > 0.0) || !std::isfinite(step_) || !std::isfinite(x0_)) {
     throw std::invalid_argument("a piecewise cubic needs at least one piece and a positive step");
+  }
+  // At a step far shorter than the heights' differences the curvatures
+  // (differences over the step squared) leave the range of a double; a
+  // spline of infinities would give nothing but NaNs downstream.
+  for (const CubicPiece& p : pieces_) {
+    if (!std::isfinite(p.a) || !std::isfinite(p.b) || !std::isfinite(p.c) || !std::isfinite(p.d)) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%g", step_);
+      throw std::invalid_argument(std::string("at a step of ") + text +
+                                  " m the slopes and curvatures between these heights overflow the range of a "
+                                  "double: the step is too short for them");
+    }
   }
 }
 
 bool PiecewiseCubic::locate(double x, std::size_t& piece, double& t, double& level) const {
   const std::size_t n = pieces_.size();
   const double s = (x - x0_) / step_;
+  if (!std::isfinite(s)) {
+    // A place beyond any count of steps (a position that overflowed, or
+    // a step far below the distance): taken as the profile's start
+    // rather than made a piece number of.
+    piece = 0;
+    t = 0.0;
+    level = pieces_.front().d;
+    return outside_ == Outside::Periodic;
+  }
   double whole = std::floor(s);
   if (outside_ == Outside::Periodic) {
     const double count = static_cast<double>(n);

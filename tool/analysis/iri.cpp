@@ -2,10 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
+#include "tool/analysis/height_range.h"
 #include "tool/analysis/state_transition.h"
 
 namespace niwelak::tool {
@@ -51,18 +54,25 @@ std::optional<IriResult> roughnessIndex(std::span<const double> y, double step, 
     why = "the step is not a positive number";
     return std::nullopt;
   }
-  for (std::size_t i = 0; i < y.size(); ++i) {
-    if (!std::isfinite(y[i])) {
-      why = fmt::format("height {} is not a finite number", i + 1);
-      return std::nullopt;
-    }
+  if (const auto bad = firstUnsummableHeight(y)) {
+    why = std::isfinite(y[*bad]) ? unsummableHeightReason(y, *bad, *bad + 1)
+                                 : fmt::format("height {} is not a finite number", *bad + 1);
+    return std::nullopt;
   }
   const std::size_t N = y.size();
   const double length = N < 2 ? 0.0 : static_cast<double>(N - 1) * step;
-  const Offset start = offsetOf(IRI_START_LENGTH, step);
-  if (N < 2 || start.whole + (start.fraction > 0.0 ? 1 : 0) > N - 1) {
+  // The start length is compared in steps as a double first: at a tiny
+  // step its count of steps need not fit a size, nor be finite.
+  const double startSteps = IRI_START_LENGTH / step;
+  const bool startFits = N >= 2 && startSteps <= static_cast<double>(N - 1) * (1.0 + 1e-9);
+  const Offset start = startFits ? offsetOf(IRI_START_LENGTH, step) : Offset{};
+  if (!startFits || start.whole + (start.fraction > 0.0 ? 1 : 0) > N - 1) {
     why = fmt::format("the profile is {:g} m long, shorter than the {:g} m whose slope the quarter car starts on",
                       length, IRI_START_LENGTH);
+    return std::nullopt;
+  }
+  if (!std::isfinite(x0) || !std::isfinite(x0 + length)) {
+    why = fmt::format("the profile from x = {:g} m, {:g} m long, ends beyond any abscissa", x0, length);
     return std::nullopt;
   }
   if (segmentLength != 0.0 && !(segmentLength >= step && std::isfinite(segmentLength))) {
@@ -80,7 +90,21 @@ std::optional<IriResult> roughnessIndex(std::span<const double> y, double step, 
                      -car.k2, -car.c, car.k2, car.c,                              //
                      0.0, 0.0, 0.0, 1.0,                                          //
                      car.k2 / car.mu, car.c / car.mu, -(car.k1 + car.k2) / car.mu, -car.c / car.mu}};
-  const HeldInputStep transition = heldInputStep(A, {0.0, 0.0, 0.0, car.k1 / car.mu}, step / car.speed);
+  // A step whose travel time, times the car's rates, leaves the range of
+  // a double has no transition to advance the car by.
+  std::optional<HeldInputStep> held;
+  try {
+    held = heldInputStep(A, {0.0, 0.0, 0.0, car.k1 / car.mu}, step / car.speed);
+  } catch (const std::invalid_argument&) {
+  }
+  const auto finiteAll = [](const std::vector<double>& v) {
+    return std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); });
+  };
+  if (!held || !finiteAll(held->Phi.a) || !finiteAll(held->Gamma)) {
+    why = fmt::format("at a step of {:g} m the quarter car's motion over one step leaves the range of a double", step);
+    return std::nullopt;
+  }
+  const HeldInputStep& transition = *held;
   const std::vector<double>& P = transition.Phi.a;
   const std::vector<double>& G = transition.Gamma;
 

@@ -68,8 +68,9 @@ struct IriResult {
 // neighbour.  The car runs once along the whole profile: a stretch's
 // index continues the motion of the stretch before it.  Nothing, with the
 // reason in `why`, when the step is not a positive number, a height is not
-// a finite number, the profile is shorter than 11 m, or the segment length
-// is shorter than the step.
+// a finite number or too large to sum (height_range.h), the profile is
+// shorter than 11 m (whatever its step) or runs beyond any abscissa, or the
+// segment length is shorter than the step.
 std::optional<IriResult> roughnessIndex(std::span<const double> heights, double step, double x0,
                                         double segmentLength, std::string& why, const QuarterCar& car = {});
 

@@ -42,6 +42,29 @@ std::optional<Excitation> Excitation::make(std::vector<WheelTrack> tracks, const
     }
   }
 
+  // Every value of a row is a height or a slope times the speed: bounded
+  // piece by piece by the spline's coefficients (and, in a lead-in's
+  // blend, by a height over the blend's length).  Where those bounds
+  // leave the range of a double, so could the rows: refused, rather than
+  // written as infinities.
+  for (const WheelTrack& t : tracks) {
+    const PiecewiseCubic& profile = t.path.profile();
+    const double h = profile.step();
+    double height = 0.0, slope = 0.0;
+    for (const CubicPiece& p : profile.pieces()) {
+      height = std::max(height, std::fabs(p.d) + h * (std::fabs(p.c) + h * (std::fabs(p.b) + h * std::fabs(p.a))));
+      slope = std::max(slope, std::fabs(p.c) + h * (2.0 * std::fabs(p.b) + h * 3.0 * std::fabs(p.a)));
+    }
+    const double blend = t.path.leadIn().length > 0.0 ? t.path.leadIn().blend : 0.0;
+    const double rate = s.speed * (slope + (blend > 0.0 ? 2.0 * height / blend : 0.0));
+    if (!std::isfinite(height) || !std::isfinite(4.0 * rate)) {
+      why = fmt::format(
+          "at {:g} m/s over a step of {:g} m the rate of change of the heights leaves the range of a double", s.speed,
+          h);
+      return std::nullopt;
+    }
+  }
+
   Excitation e(std::move(tracks), s);
   e.start_ = first.start();
   // Samples whose front wheel lies on the road path, its end included or
@@ -63,8 +86,17 @@ std::optional<Excitation> Excitation::make(std::vector<WheelTrack> tracks, const
     return std::nullopt;
   }
   e.samples_ = static_cast<std::uint64_t>(count);
+  if (!std::isfinite((count - 1.0) / s.rate)) {
+    why = fmt::format("at a rate of {:g} Hz the times of the samples leave the range of a double", s.rate);
+    return std::nullopt;
+  }
   if (s.wheelbase) {
     const double q = *s.wheelbase * s.rate / s.speed;
+    if (!std::isfinite(q)) {
+      why = fmt::format("a wheelbase of {:g} m at {:g} m/s is more samples of {:g} Hz than any count", *s.wheelbase,
+                        s.speed, s.rate);
+      return std::nullopt;
+    }
     const double nearest = std::round(q);
     e.delay_ = std::fabs(q - nearest) <= WHOLE_SAMPLE_TOLERANCE * std::max(1.0, q) ? nearest : q;
   }

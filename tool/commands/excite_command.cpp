@@ -84,6 +84,11 @@ std::string selectTracks(const niwelak::RoadFile& in, const ExciteOptions& o, st
   for (const niwelak::RoadProfile& p : in.profiles) {
     if (p.realization == realization) out.push_back({std::to_string(p.track), &p});
   }
+  if (out.empty() && !in.unusable.empty()) {
+    // The tracks were there, but left out: say why.
+    return fmt::format("{}: {}; it is left out, and no track of realization {} is left", o.path, in.unusable.front(),
+                       realization);
+  }
   if (out.empty()) return fmt::format("{} holds no realization {}", o.path, realization);
   return {};
 }

@@ -40,6 +40,7 @@ int runInfo(const std::string& path) {
   const niwelak::RoadFile& in = *read;
   for (const std::string& note : in.notes) printMessage("note: {}", note);
   if (in.kind != niwelak::RoadFile::Kind::Results) {
+    // A track left out is reported, and the run does not pass for whole.
     for (const std::string& u : in.unusable) printMessage("{}: {}; it is left out", path, u);
     fmt::print("{}: {} track{}\n", path, in.profiles.size(), in.profiles.size() == 1 ? "" : "s");
     const char* where = in.kind == niwelak::RoadFile::Kind::Npy   ? "from its header"
@@ -50,7 +51,7 @@ int runInfo(const std::string& path) {
       const niwelak::RoadProfile& p = in.profiles[i];
       fmt::print("\n{}", niwelak::describeTrack(trackTitle(p, i), p.x0, p.step, p.heights, p.origin));
     }
-    return EXIT_OK;
+    return in.unusable.empty() ? EXIT_OK : EXIT_BAD_INPUT;
   }
   const niwelak::ResultsFile& file = in.results;
   fmt::print("{}: {} block{}\n", path, file.blocks.size(), file.blocks.size() == 1 ? "" : "s");

@@ -57,6 +57,7 @@ int runPsd(const PsdArguments& a) {
       return EXIT_BAD_INPUT;
     }
     if (a.track < 1 || a.track > static_cast<int>(in.profiles.size())) {
+      for (const std::string& u : in.unusable) printMessage("{}: {}; it is left out", a.path, u);
       printMessage("{} holds {} track{}; there is no track {}", a.path, in.profiles.size(),
                  in.profiles.size() == 1 ? "" : "s", a.track);
       return EXIT_BAD_INPUT;

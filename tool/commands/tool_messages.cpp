@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "niwelak/reports.h"
 #include "tool/commands/command_line.h"
 
 namespace niwelak::tool {
@@ -197,7 +198,12 @@ void printToStandardError(const std::string& text) {
   std::fflush(stderr);
 }
 
-void printMessage(const std::string& text) { printToStandardError(messagePrefix() + text + "\n"); }
+// Whatever a message quotes (a path, a name from a file) may hold control
+// characters, a line feed among them; the message is shown as a file's own
+// bytes are, one line, which leaves printable text as it is.
+void printMessage(const std::string& text) {
+  printToStandardError(messagePrefix() + niwelak::printableText(text) + "\n");
+}
 
 void holdStandardDescriptors() {
   // A descriptor of the three that is closed would be the next one opened,

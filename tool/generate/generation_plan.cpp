@@ -1,5 +1,6 @@
 #include "tool/generate/generation_plan.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "tool/generate/fast_transform_length.h"
 #include "tool/generate/lead_in.h"
@@ -46,6 +48,29 @@ std::optional<std::uint64_t> controlGroupLimitBytes() {
     if (read && limit > 0) return static_cast<std::uint64_t>(limit);
   }
   return std::nullopt;
+}
+
+// The room a limit on the process's address space (ulimit -v) or data
+// (RLIMIT_DATA) leaves beside what the process already occupies: beyond
+// it an allocation fails whatever the machine holds.
+std::optional<std::uint64_t> addressSpaceRoomBytes() {
+  unsigned long long pages[7] = {};  // size resident shared text lib data dirty, in pages
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    for (unsigned long long& p : pages) {
+      if (std::fscanf(statm, "%llu", &p) != 1) break;
+    }
+    std::fclose(statm);
+  }
+  const auto pageSize = static_cast<std::uint64_t>(std::max(1L, sysconf(_SC_PAGESIZE)));
+  std::optional<std::uint64_t> room;
+  for (const auto& [resource, used] : {std::pair{RLIMIT_AS, pages[0]}, std::pair{RLIMIT_DATA, pages[5]}}) {
+    struct rlimit limit {};
+    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) continue;
+    const std::uint64_t taken = used * pageSize;
+    const std::uint64_t left = limit.rlim_cur > taken ? limit.rlim_cur - taken : 0;
+    room = room ? std::min(*room, left) : left;
+  }
+  return room;
 }
 
 // FFTW's tables and buffers for a real transform of n points, measured:
@@ -279,6 +304,7 @@ PlanOutcome planGeneration(const GenerateOptions& options) {
 std::uint64_t defaultMemoryLimitBytes() {
   std::uint64_t memory = physicalMemoryBytes();
   if (const auto group = controlGroupLimitBytes()) memory = std::min(memory, *group);
+  if (const auto room = addressSpaceRoomBytes()) memory = std::min(memory, *room);
   return memory / 10 * 8;
 }
 

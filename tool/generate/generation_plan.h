@@ -99,7 +99,7 @@ PlanOutcome planGeneration(const GenerateOptions& options);
 
 // The memory a run may take when GenerateOptions::memoryLimitBytes is 0:
 // four fifths of the machine's memory, or of the control group's limit
-// when that is lower.
+// or the room an address-space limit leaves when that is lower.
 std::uint64_t defaultMemoryLimitBytes();
 
 // The bytes each writer keeps for its output in flight (output_blocks.h),

@@ -10,6 +10,7 @@
 
 #include "tool/generate/provenance_text.h"
 #include "tool/generate/shown_text.h"
+#include "tool/results_reader/quoted_excerpt.h"
 
 namespace niwelak::tool {
 namespace {
@@ -138,7 +139,7 @@ CrgRoads readRoadCrg(std::string_view bytes) {
     if (text.empty()) continue;
     if (block == "ROAD_CRG") {
       const std::size_t equals = text.find('=');
-      if (equals == std::string_view::npos) return failure(where + "a $ROAD_CRG record is NAME = value, not '" + generate::shownText(text) + "'");
+      if (equals == std::string_view::npos) return failure(where + "a $ROAD_CRG record is NAME = value, not " + quotedExcerpt(text, 0, generate::shownText, '\''));
       keys[upper(trim(text.substr(0, equals)))] = std::string(trim(text.substr(equals + 1)));
     } else if (block == "KD_DEFINITION") {
       if (text.starts_with("#:")) {
@@ -152,7 +153,7 @@ CrgRoads readRoadCrg(std::string_view bytes) {
   if (!dataStart) return failure("no line of $ opens the data: not a complete OpenCRG file");
   if (format.size() != 4 || (format[0] != 'L' && format[0] != 'K') || (format[1] != 'R' && format[1] != 'D') ||
       (format[2] != 'F' && format[2] != 'B')) {
-    return failure("the data format '" + generate::shownText(format) + "' of $KD_Definition is not one of LRFI, LDFI, KRBI, KDBI");
+    return failure("the data format " + quotedExcerpt(format, 0, generate::shownText, '\'') + " of $KD_Definition is not one of LRFI, LDFI, KRBI, KDBI");
   }
   const bool binary = format[2] == 'B', kernel = format[0] == 'K', single = format[1] == 'R';
 
@@ -254,8 +255,7 @@ CrgRoads readRoadCrg(std::string_view bytes) {
         ++fieldInRecord;
         if (!field(text, row[got])) {
           return failure("data record " + std::to_string(recordNumber) + ", cross section " + std::to_string(n + 1) +
-                         ", channel " + std::to_string(got + 1) + ": '" + generate::shownText(trim(text)) +
-                         "' is not a number");
+                         ", channel " + std::to_string(got + 1) + ": " + quotedExcerpt(trim(text), 0, generate::shownText, '\'') + " is not a number");
         }
       }
       if (got < rowValues) {

@@ -7,6 +7,7 @@
 
 #include "tool/generate/provenance_text.h"
 #include "tool/generate/shown_text.h"
+#include "tool/results_reader/quoted_excerpt.h"
 
 namespace niwelak::tool {
 namespace {
@@ -132,8 +133,8 @@ CsvRoads readRoadCsv(std::string_view text) {
     } else if (names[c].size() > 2 && names[c].substr(names[c].size() - 2) == "_m") {
       heightColumns.push_back(c);
     } else {
-      return fail(headerLine, "the column name \"" + generate::shownText(names[c]) +
-                                  "\" is not x_m, realization or a height in metres (a name ending in _m)");
+      return fail(headerLine, "the column name " + quotedExcerpt(names[c], 0, generate::shownText) +
+                                  " is not x_m, realization or a height in metres (a name ending in _m)");
     }
   }
   if (xColumn == names.size()) return fail(headerLine, "expected a column x_m");
@@ -162,8 +163,8 @@ CsvRoads readRoadCsv(std::string_view text) {
       // A profile holds its realization's number as an int.
       constexpr double MOST = std::numeric_limits<int>::max();
       if (!r || *r < 1 || *r > MOST || *r != std::floor(*r)) {
-        return fail(lines.number, "the realization \"" + generate::shownText(cells[realizationColumn]) +
-                                      "\" is not a whole number from 1 to " + std::to_string(static_cast<int>(MOST)));
+        return fail(lines.number, "the realization " + quotedExcerpt(cells[realizationColumn], 0, generate::shownText) +
+                                      " is not a whole number from 1 to " + std::to_string(static_cast<int>(MOST)));
       }
       realization = static_cast<long long>(*r);
     }
@@ -178,14 +179,14 @@ CsvRoads readRoadCsv(std::string_view text) {
     Group& g = groups[it->second];
     const auto x = number(cells[xColumn]);
     if (!x || !std::isfinite(*x)) {
-      return fail(lines.number, "the abscissa \"" + generate::shownText(cells[xColumn]) + "\" is not a finite number");
+      return fail(lines.number, "the abscissa " + quotedExcerpt(cells[xColumn], 0, generate::shownText) + " is not a finite number");
     }
     g.x.push_back(*x);
     for (std::size_t h = 0; h < heightColumns.size(); ++h) {
       const auto z = number(cells[heightColumns[h]]);
       if (!z || !std::isfinite(*z)) {
-        return fail(lines.number, "the height \"" + generate::shownText(cells[heightColumns[h]]) + "\" in column " +
-                                      generate::shownText(names[heightColumns[h]]) + " is not a finite number");
+        return fail(lines.number, "the height " + quotedExcerpt(cells[heightColumns[h]], 0, generate::shownText) + " in column " +
+                                      quotedExcerpt(names[heightColumns[h]], 0, generate::shownText, '\0') + " is not a finite number");
       }
       g.z[h].push_back(*z);
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "tool/analysis/block_profile.h"
+#include "tool/analysis/height_range.h"
 #include "tool/generate/shown_text.h"
 #include "tool/inputs/input_bytes.h"
 #include "tool/inputs/road_crg.h"
@@ -16,13 +17,22 @@ namespace niwelak::tool {
 namespace {
 
 // Heights that are not finite numbers (missing values of a road surface,
-// say) leave a profile out, with the reason.
+// say), or so large that no analysis can sum them, leave a profile out,
+// with the reason.
 bool finite(const RoadProfile& p, std::vector<std::string>& unusable) {
   std::size_t bad = 0;
   for (const std::vector<double>* part : {&p.heights, &p.leadIn}) {
     for (const double z : *part) bad += std::isfinite(z) ? 0 : 1;
   }
-  if (bad == 0) return true;
+  if (bad == 0) {
+    for (const std::vector<double>* part : {&p.heights, &p.leadIn}) {
+      if (const auto why = unsummableHeights(*part)) {
+        unusable.push_back(p.name + ": " + (part == &p.leadIn ? "in its lead-in, " : "") + *why);
+        return false;
+      }
+    }
+    return true;
+  }
   const std::size_t all = p.heights.size() + p.leadIn.size();
   unusable.push_back(p.name + ": " + (bad == all ? "every one of its " + std::to_string(all) + " heights is missing"
                                                  : std::to_string(bad) + " of its " + std::to_string(all) +
@@ -132,7 +142,7 @@ RoadInput readRoadInputText(std::string_view text, const std::string& name) {
       p.leadIn = std::move(t.leadIn);
       p.periodic = csv.periodic;
       p.origin = fileTrackOrigin(in.provenance, p.realization, p.track);
-      in.profiles.push_back(std::move(p));
+      if (finite(p, in.unusable)) in.profiles.push_back(std::move(p));
     }
     return in;
   }
@@ -165,7 +175,7 @@ RoadInput readRoadInputText(std::string_view text, const std::string& name) {
     p.heights = std::move(*heights);
     p.periodic = true;
     p.origin = blockOrigin(b, p.block, std::nullopt, false);
-    in.profiles.push_back(std::move(p));
+    if (finite(p, in.unusable)) in.profiles.push_back(std::move(p));
   }
   return in;
 }
@@ -178,7 +188,9 @@ RoadInput readRoadInput(const std::string& path) {
     return in;
   }
   const std::string_view text = input.bytes();
-  RoadInput in = readRoadInputText(text, path);
+  // A name with control characters stands in messages as the file's own
+  // bytes do.
+  RoadInput in = readRoadInputText(text, generate::shownText(path));
   if (in.error || in.kind != RoadInput::Kind::Results) return in;
   SidecarReading sidecar = readWynSidecar(path, text, in.results);
   if (!sidecar.note.empty()) in.notes.push_back(sidecar.note);

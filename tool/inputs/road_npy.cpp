@@ -9,6 +9,7 @@
 
 #include "tool/generate/provenance_json.h"
 #include "tool/generate/shown_text.h"
+#include "tool/results_reader/quoted_excerpt.h"
 
 namespace niwelak::tool {
 namespace {
@@ -97,7 +98,7 @@ NpyRoads readRoadNpy(std::string_view bytes) {
     little = (*descr)[1] == '<';
     size = (*descr)[3] == '8' ? 8 : 4;
   } else {
-    return failure("the array holds " + generate::shownText(*descr) + ", not heights as float64 or float32 ('<f8', '<f4')");
+    return failure("the array holds " + quotedExcerpt(*descr, 0, generate::shownText, '\0') + ", not heights as float64 or float32 ('<f8', '<f4')");
   }
   const auto order = valueAfter(dict, "'fortran_order':", ",}");
   if (!order || (*order != "False" && *order != "True")) return failure("the header names no fortran_order");
@@ -118,7 +119,7 @@ NpyRoads readRoadNpy(std::string_view bytes) {
     while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
     if (!part.empty()) {
       const auto n = count(part);
-      if (!n) return failure("the shape holds '" + generate::shownText(part) + "', not a size");
+      if (!n) return failure("the shape holds " + quotedExcerpt(part, 0, generate::shownText, '\'') + ", not a size");
       shape.push_back(*n);
     }
     if (comma == std::string_view::npos) break;
@@ -162,7 +163,7 @@ NpyRoads readRoadNpy(std::string_view bytes) {
   }
   const auto stepValue = number(*step);
   if (!stepValue || !std::isfinite(*stepValue) || *stepValue <= 0.0) {
-    return failure("the step in the header, '" + generate::shownText(*step) + "', is not a positive number of metres");
+    return failure("the step in the header, " + quotedExcerpt(*step, 0, generate::shownText, '\'') + ", is not a positive number of metres");
   }
   out.step = *stepValue;
   std::uint64_t lead = 0;
@@ -170,7 +171,7 @@ NpyRoads readRoadNpy(std::string_view bytes) {
     const auto n = count(*l);
     // The road after the lead-in is a profile of its own, of 2 points at least.
     if (!n || *n > points - 2) {
-      return failure("lead_in_points=" + generate::shownText(*l) + " is not a count that leaves at least 2 of the " +
+      return failure("lead_in_points=" + quotedExcerpt(*l, 0, generate::shownText, '\0') + " is not a count that leaves at least 2 of the " +
                      std::to_string(points) + " points to the road");
     }
     lead = *n;
@@ -178,7 +179,7 @@ NpyRoads readRoadNpy(std::string_view bytes) {
   double x0 = -static_cast<double>(lead) * out.step;
   if (const auto x = valueAfter(comment, " x0_m=", " \n")) {
     const auto v = number(*x);
-    if (!v || !std::isfinite(*v)) return failure("x0_m=" + generate::shownText(*x) + " is not a number");
+    if (!v || !std::isfinite(*v)) return failure("x0_m=" + quotedExcerpt(*x, 0, generate::shownText, '\0') + " is not a number");
     x0 = *v;
   }
   out.x0 = x0 + static_cast<double>(lead) * out.step;

@@ -1,4 +1,5 @@
 #include "tool/results_reader/results_reader.h"
+#include "tool/results_reader/quoted_excerpt.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -131,8 +132,8 @@ class BlockReader {
     statement(formats::FIRST_LINE, "the first line of a block", {{"X1", &b.X1}, {"NSPL", &b.NSPL}, {"H", &b.H}});
     if (!b.NSPL.known() || b.NSPL.value < 1 || b.NSPL.value > MAX_INTERVALS) {
       fail(b.NSPL.line, "NSPL in columns 24-29 must be a count of spline intervals from 1 to " +
-                            std::to_string(MAX_INTERVALS) + ", found \"" +
-                            printable(fieldText(b.NSPL)) + "\"");
+                            std::to_string(MAX_INTERVALS) + ", found " +
+                            quotedExcerpt(fieldText(b.NSPL), 0, printable));
     }
     const int n = b.NSPL.asInteger();
     // Room for what the text can hold, not for what its count claims: a
@@ -255,7 +256,9 @@ class BlockReader {
     }
     const int number = lineNumber();
     const std::string_view line = lines_[next_++];
-    std::string padded(line);
+    // Only the template's width of the line is compared field by field; a
+    // damaged line of any length costs no copy of the rest.
+    std::string padded(line.substr(0, t.text.size()));
     if (padded.size() < t.text.size()) padded.append(t.text.size() - padded.size(), ' ');
     std::size_t f = 0;
     for (std::size_t c = 0; c < t.text.size(); ++c) {
@@ -266,8 +269,8 @@ class BlockReader {
         const std::string& name = names[f];
         if (!parsed.error.empty()) {
           fail(number, "expected " + parsed.error + " (" + name + ") in columns " + std::to_string(slot.column) +
-                           "-" + std::to_string(slot.column + slot.width - 1) + " of " + what + ", found \"" +
-                           printable(text) + "\"");
+                           "-" + std::to_string(slot.column + slot.width - 1) + " of " + what + ", found " +
+                           quotedExcerpt(text, 0, printable));
         }
         if (!parsed.field.known()) {
           file_.unreadable.push_back({number, slot.column, name, parsed.field.state});
@@ -279,13 +282,13 @@ class BlockReader {
         continue;
       }
       if (padded[c] != t.text[c]) {
-        fail(number, expected() + "; found \"" + printable(line) + "\" (first difference in column " +
+        fail(number, expected() + "; found " + quotedExcerpt(line, c, printable) + " (first difference in column " +
                          std::to_string(c + 1) + ")");
       }
     }
-    if (padded.find_first_not_of(' ', t.text.size()) != std::string::npos) {
+    if (line.size() > t.text.size() && line.find_first_not_of(' ', t.text.size()) != std::string_view::npos) {
       fail(number, expected() + ", and nothing after column " + std::to_string(t.text.size()) +
-                       "; found a longer line \"" + printable(line) + "\"");
+                       "; found a longer line " + quotedExcerpt(line, t.text.size(), printable));
     }
   }
 };
