@@ -1,5 +1,6 @@
 // Reading every kind of file the tool takes as road profiles.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -107,7 +108,8 @@ TEST(RoadInput, TakesEveryBlockOfAResultsFile) {
 }
 
 TEST(RoadInput, ReadsGeneratedCsvBackToTheBit) {
-  const auto dir = std::filesystem::temp_directory_path() / "road_input_test";
+  // Of this process alone: suites of other builds may run beside this one.
+  const auto dir = std::filesystem::temp_directory_path() / ("road_input_test_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string csv = (dir / "road.csv").string();
   const testing::ToolRun run = testing::runTool({"generate", "--iso8608", "C", "--points", "64", "--tracks", "3",

@@ -1,5 +1,6 @@
 // The tool's exit codes and messages on hand-written files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -15,7 +16,8 @@ using testing::runTool;
 std::string fixturePath(const std::string& name) { return std::string(TOOL_FIXTURES) + "/" + name; }
 
 TEST(ToolCommands, MalformedFileExitsWithTwoAndNamesTheLine) {
-  const std::string path = std::filesystem::temp_directory_path() / "niwelak-tool-damaged.wyn";
+  const std::string path =
+      std::filesystem::temp_directory_path() / ("niwelak-tool-damaged-" + std::to_string(::getpid()) + ".wyn");
   testing::writeFile(path, testing::firstLines(testing::fixture("two_blocks.wyn"), 29));
   for (const char* command : {"info", "check"}) {
     const auto run = runTool({command, path});

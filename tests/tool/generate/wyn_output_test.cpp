@@ -71,10 +71,10 @@ TEST(WynOutput, RefusesRoadsTooShortForTheSplineTable) {
   o.roadClass = *catalogueClass(4);
   o.points = 2;
   o.waveHigh = 0.15;
-  const GenerateOutcome outcome =
-      generateRoads(o, OutputFormat::Wyn, fs::temp_directory_path() / "niwelak_never_written.wyn");
+  const fs::path path = fs::temp_directory_path() / ("niwelak_never_written_" + std::to_string(::getpid()) + ".wyn");
+  const GenerateOutcome outcome = generateRoads(o, OutputFormat::Wyn, path);
   EXPECT_EQ(outcome.status, GenerateOutcome::Status::InvalidOptions);
-  EXPECT_FALSE(fs::exists(fs::temp_directory_path() / "niwelak_never_written.wyn"));
+  EXPECT_FALSE(fs::exists(path));
 }
 
 }  // namespace
