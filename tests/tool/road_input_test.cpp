@@ -73,6 +73,10 @@ const BadCsv badCsv[] = {
     {"NotANumber", "x_m,z_m\n0,1\n0.1,abc\n", "line 3: the height \"abc\""},
     {"MissingHeight", "x_m,z_m\n0,1\n0.1,NaN\n", "line 3: the height \"NaN\""},
     {"UnevenStep", "x_m,z_m\n0,1\n0.1,1\n0.3,1\n0.4,1\n", "line 3: x must advance by one constant step"},
+    // Within a float's rounding of x a row is on the step; a thousandth of
+    // the step off is not.
+    {"OffByAThousandthOfTheStep", "x_m,z_m\n0,1\n0.1,1\n0.2001,1\n0.3,1\n0.4,1\n",
+     "line 4: x must advance by one constant step"},
     {"Decreasing", "x_m,z_m\n1,1\n0,1\n", "line 2: x must increase"},
     {"OnePoint", "x_m,z_m\n0,1\n", "line 2: a profile needs at least two points"},
     {"InterleavedRealizations", "realization,x_m,z_m\n1,0,1\n2,0,1\n1,0.1,1\n",

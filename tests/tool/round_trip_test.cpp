@@ -15,6 +15,7 @@
 #include "e2e/run_program.h"
 #include "provenance_lines.h"
 #include "run_tool.h"
+#include "tool/inputs/road_input.h"
 #include "tool/results_reader/results_reader.h"
 #include "block_rewrite.h"
 #include "svg_inspection.h"
@@ -211,6 +212,30 @@ TEST_F(RoundTrip, CsvParsesBackToTheProfile) {
       ++i;
     }
     EXPECT_EQ(i, profile.size());
+  }
+}
+
+// A profile exported from the results file keeps the program's
+// single-precision abscissae (8.400001 where 8.4 was meant); read back, it
+// is the same road on the step H, each of its analyses at hand.
+TEST_F(RoundTrip, ExportedCsvIsReadBackOnItsStep) {
+  const ResultsFile file = readResultsFileAt(path());
+  ASSERT_FALSE(file.error);
+  for (int block : {1, 2}) {
+    SCOPED_TRACE(block);
+    const std::string csv = scratch("readback" + std::to_string(block) + ".csv");
+    ASSERT_EQ(runTool({"export", path(), "--block", std::to_string(block), "--format", "csv", "-o", csv}).exitCode, 0);
+    const RoadInput in = readRoadInput(csv);
+    ASSERT_FALSE(in.error) << *in.error;
+    ASSERT_EQ(in.profiles.size(), 1u);
+    const ResultsBlock& b = file.blocks[static_cast<std::size_t>(block - 1)];
+    ASSERT_EQ(in.profiles[0].heights.size(), b.profile.size());
+    EXPECT_NEAR(in.profiles[0].step, b.H.value, 1e-6 * b.H.value);
+    for (std::size_t i = 0; i < b.profile.size(); ++i) {
+      EXPECT_NEAR(in.profiles[0].heights[i], b.profile[i].X.value, b.profile[i].X.halfUnit) << i;
+    }
+    const testing::ToolRun info = runTool({"info", csv});
+    EXPECT_EQ(info.exitCode, 0) << info.err;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "tool/inputs/road_csv.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -89,6 +90,15 @@ std::optional<double> number(std::string_view cell) {
 // differences to about 1e-11 of x; anything beyond 1e-6 of the step is not
 // a uniform grid.
 constexpr double STEP_TOLERANCE = 1e-6;
+
+// How far a row's x may lie off the constant step.  Abscissae kept in
+// single precision (the program's results file, and so every profile
+// exported from it) are off their grid by up to about an ulp of a float,
+// 8.400001 for 8.4: four half-ulps of |x| take those in, while a grid off
+// by a thousandth of its step at x of 100 steps is still refused.
+double allowedOffStep(double x, double step) {
+  return std::max(STEP_TOLERANCE * step, 0x1p-22 * std::abs(x));
+}
 
 }  // namespace
 
@@ -202,7 +212,7 @@ CsvRoads readRoadCsv(std::string_view text) {
     if (!std::isfinite(step)) return fail(g.firstLine, "x spans more than any distance from its first row to its last");
     for (std::size_t i = 0; i < n; ++i) {
       const double expected = g.x.front() + static_cast<double>(i) * step;
-      if (std::abs(g.x[i] - expected) > STEP_TOLERANCE * step) {
+      if (std::abs(g.x[i] - expected) > allowedOffStep(expected, step)) {
         return fail(g.firstLine + static_cast<int>(i),
                     "x must advance by one constant step; this row is off the step of the others");
       }
