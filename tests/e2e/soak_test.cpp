@@ -8,17 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "address_sanitizer.h"
 #include "e2e/live_program.h"
 #include "e2e/run_program.h"
 #include "e2e/typical_pass.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define NIWELAK_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define NIWELAK_UNDER_ASAN 1
-#endif
-#endif
 
 namespace niwelak::e2e {
 namespace {

@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "address_sanitizer.h"
 #include "run_tool.h"
 #include "tool/analysis/height_range.h"
 #include "tool/analysis/cubic_interpolant.h"
@@ -76,21 +77,40 @@ std::string csvOf(std::size_t rows, double step = 0.1, double height = 0.001) {
   return s;
 }
 
-// Writes `bytes` zeros into the FIFO at `path` from a thread; the writer
-// stops without complaint when the reader goes away.
-std::thread feedFifo(const std::string& path, std::size_t bytes) {
-  return std::thread([path, bytes] {
-    const int fd = ::open(path.c_str(), O_WRONLY);
-    if (fd < 0) return;
-    const std::vector<char> piece(1 << 20, '0');
-    for (std::size_t sent = 0; sent < bytes;) {
-      const ssize_t n = ::write(fd, piece.data(), std::min(piece.size(), bytes - sent));
-      if (n <= 0) break;  // EPIPE: the reader has closed its end
-      sent += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-  });
-}
+// Feeds `bytes` to a FIFO from a thread.  A reading end of the test's own
+// is held from the start, so the writer's open never waits for a reader
+// that may never come (a reader that failed to start); once the reader is
+// done, done() lets that end go, and the writer, left without a reader,
+// stops at its next write.
+class FifoFeed {
+ public:
+  FifoFeed(const std::string& path, std::size_t bytes) : held_(::open(path.c_str(), O_RDONLY | O_NONBLOCK)) {
+    writer_ = std::thread([path, bytes] {
+      const int fd = ::open(path.c_str(), O_WRONLY);
+      if (fd < 0) return;
+      const std::vector<char> piece(1 << 20, '0');
+      for (std::size_t sent = 0; sent < bytes;) {
+        const ssize_t n = ::write(fd, piece.data(), std::min(piece.size(), bytes - sent));
+        if (n <= 0) break;  // EPIPE: no reader is left
+        sent += static_cast<std::size_t>(n);
+      }
+      ::close(fd);
+    });
+  }
+  FifoFeed(const FifoFeed&) = delete;
+  FifoFeed& operator=(const FifoFeed&) = delete;
+  ~FifoFeed() { done(); }
+
+  void done() {
+    if (held_ >= 0) ::close(held_);
+    held_ = -1;
+    if (writer_.joinable()) writer_.join();
+  }
+
+ private:
+  int held_;
+  std::thread writer_;
+};
 
 class IgnoreSigpipe : public ::testing::Test {
  protected:
@@ -129,23 +149,23 @@ TEST_F(InputBytesTest, RefusesWhatExceedsTheLimitWhateverKindOfFile) {
     EXPECT_TRUE(in.bytes().empty());
   }
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-  std::thread writer = feedFifo(dir / "fifo", 3 << 20);
+  FifoFeed writer(dir / "fifo", 3 << 20);
   {
     const InputBytes in(dir / "fifo", limit);
     EXPECT_NE(in.error().find("fifo: gives more than the 1 MiB the tool may hold of one input"), std::string::npos)
         << in.error();
     EXPECT_NE(in.error().find("not a regular file"), std::string::npos) << in.error();
   }
-  writer.join();
+  writer.done();
 }
 
 TEST_F(InputBytesTest, ReadsAStreamUpToTheLimitWhole) {
   const Scratch dir;
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   const std::size_t bytes = (std::size_t{1} << 20) + 777;  // past the first pieces of the buffer
-  std::thread writer = feedFifo(dir / "fifo", bytes);
+  FifoFeed writer(dir / "fifo", bytes);
   const InputBytes in(dir / "fifo", 2 * bytes);
-  writer.join();
+  writer.done();
   ASSERT_EQ(in.error(), "");
   EXPECT_EQ(in.bytes(), std::string(bytes, '0'));
 }
@@ -171,6 +191,7 @@ TEST_F(InputBytesTest, ADeviceThatNeverEndsIsRefusedAtTheLimit) {
 }
 
 TEST(InputLimit, IsHalfTheMemoryPlanAndShrinksUnderAnAddressSpaceLimit) {
+  if (niwelak::testing::UNDER_ADDRESS_SANITIZER) GTEST_SKIP() << "an address-space limit leaves no room for the sanitizer";
   // Measured in a child that lowers its own limit: 200 MB of address
   // space leave at most 200 MB, of which the plan takes four fifths and
   // an input half of that.
@@ -191,6 +212,8 @@ TEST(InputLimit, IsHalfTheMemoryPlanAndShrinksUnderAnAddressSpaceLimit) {
 // --- the tool on streams and devices, under an address-space limit --------
 
 // The tool run under `ulimit -v KIB` by the shell.
+// The tool of a sanitizer build cannot start under such a limit: the
+// tests that use it are left out there.
 testing::ToolRun runToolLimited(const std::string& kib, const std::vector<std::string>& args) {
   std::string command = "ulimit -v " + kib + " && exec \"$0\"";
   for (std::size_t i = 0; i < args.size(); ++i) command += " \"$" + std::to_string(i + 1) + "\"";
@@ -202,13 +225,14 @@ testing::ToolRun runToolLimited(const std::string& kib, const std::vector<std::s
 using StreamInput = IgnoreSigpipe;
 
 TEST_F(StreamInput, AFifoFedMoreThanTheLimitIsRefusedWithTheLimit) {
+  if (niwelak::testing::UNDER_ADDRESS_SANITIZER) GTEST_SKIP() << "an address-space limit leaves no room for the sanitizer";
   // 200 MB of address space give an input limit below 80 MiB; the FIFO
   // brings 120 MiB.  Before, the tool read until its allocation failed.
   const Scratch dir;
   ASSERT_EQ(::mkfifo((dir / "heights").c_str(), 0600), 0);
-  std::thread writer = feedFifo(dir / "heights", std::size_t{120} << 20);
+  FifoFeed writer(dir / "heights", std::size_t{120} << 20);
   const testing::ToolRun run = runToolLimited("200000", {"info", dir / "heights"});
-  writer.join();
+  writer.done();
   EXPECT_EQ(run.exitCode, 2) << run.err;
   EXPECT_NE(run.err.find("heights: gives more than the "), std::string::npos) << run.err;
   EXPECT_NE(run.err.find(" MiB the tool may hold of one input"), std::string::npos) << run.err;
@@ -216,6 +240,7 @@ TEST_F(StreamInput, AFifoFedMoreThanTheLimitIsRefusedWithTheLimit) {
 }
 
 TEST(DeviceInput, AZeroDeviceIsRefusedOnceItGaveTheLimit) {
+  if (niwelak::testing::UNDER_ADDRESS_SANITIZER) GTEST_SKIP() << "an address-space limit leaves no room for the sanitizer";
   const Scratch dir;
   if (::mknod((dir / "zero").c_str(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
     GTEST_SKIP() << "cannot make a device node here: " << std::strerror(errno);
