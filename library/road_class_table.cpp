@@ -69,6 +69,13 @@ std::vector<RoadClassRow> roadClassTable(const DeviationBand& band) {
   }
   std::vector<RoadClassRow> rows;
   for (const tool::RoadClassRow& r : tool::roadClassTable(toInternal(band))) {
+    // A band reaching towards infinite waves holds an unbounded variance
+    // for slopes above 1: no standard deviation to show.
+    if (!std::isfinite(r.sigma) || !std::isfinite(r.sigmaFiltered)) {
+      throw invalid(fmt::format("the band WL = {:g} m to WU = {:g} m at step {:g} m gives class {} a variance beyond "
+                                "the doubles: give a band of shorter waves",
+                                band.waveLow, band.waveHigh, band.step, r.code));
+    }
     rows.push_back({toPublic(r.source), r.code, r.polish, r.roadType, r.condition, r.we, r.gwm0, r.gdN0, r.isoClass,
                     r.sigma, r.sigmaFiltered});
   }

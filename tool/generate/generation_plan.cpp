@@ -79,7 +79,9 @@ std::string checkScalars(const GenerateOptions& o) {
   // A negative WKO would make the coherence exceed 1: no real road has it.
   if (bad(o.coherence) || o.coherence < 0.0)
     return "the coherence coefficient WKO must be zero or positive, not " + figure(o.coherence);
-  if (bad(o.roadClass.we)) return "WE must be a finite number, not " + figure(o.roadClass.we);
+  if (bad(o.roadClass.we) || o.roadClass.we < MIN_WE || o.roadClass.we > MAX_WE)
+    return "WE must be between " + figure(MIN_WE) + " and " + figure(MAX_WE) +
+           " (the power laws of roads have about 1.5 to 3.5), not " + figure(o.roadClass.we);
   if (bad(o.roadClass.gwm0) || o.roadClass.gwm0 <= 0.0)
     return "GWM0 must be a positive number of m**3/rad, not " + figure(o.roadClass.gwm0);
   if (o.realizations < 1) return "at least one realization is needed";
@@ -219,6 +221,24 @@ PlanOutcome planGeneration(const GenerateOptions& options) {
                               std::to_string(plan.points) + " points at " + figure(options.step) +
                               " m resolves waves from " + figure(2.0 * options.step) + " m to " +
                               figure(n * options.step) + " m"};
+  }
+  // The lines' variances tile the band up to the Nyquist frequency, so
+  // their sum is this one integral: when it is within bounds so is every
+  // line, and the transform's sums of them stay finite.
+  const double variance = plan.spectrum.integral(0.0, nyquist);
+  if (!(variance >= MIN_VARIANCE && variance <= MAX_VARIANCE)) {
+    const double sigma = std::sqrt(variance);
+    return {std::nullopt,
+            "the spectrum (WE = " + figure(options.roadClass.we) + ", GWM0 = " + figure(options.roadClass.gwm0) +
+                " m**3/rad, band WL = " + figure(options.waveLow) + " m to WU = " + figure(options.waveHigh) +
+                " m, step " + figure(options.step) + " m" +
+                (options.tyreHalfLength > 0.0 ? ", tyre SLA = " + figure(options.tyreHalfLength) + " m" : "") +
+                ") gives the heights " +
+                (std::isnan(sigma) ? std::string("no standard deviation a double holds")
+                                   : "a standard deviation of " + figure(sigma) + " m") +
+                ": roads are generated with standard deviations from " + figure(std::sqrt(MIN_VARIANCE)) + " m to " +
+                figure(std::sqrt(MAX_VARIANCE)) + " m, where every line's variance and the transform's sums stay "
+                "within double precision"};
   }
   // The program's own band starts at WL = 0.1 m on its step of 0.1 m, so
   // waves of 0.1 m to 0.2 m are never represented there either: that pair

@@ -45,6 +45,15 @@ struct GenerateOptions {
 inline constexpr std::uint64_t DEFAULT_POINTS = 1024;
 inline constexpr std::uint64_t MAX_POINTS = std::uint64_t{1} << 30;
 inline constexpr int MAX_TRACKS = 10000;
+// The slope exponents a road may have: beyond them the power law over any
+// band spans more than the doubles.
+inline constexpr double MIN_WE = 0.0;
+inline constexpr double MAX_WE = 10.0;
+// Bounds of the expected variance of the heights [m^2]: below, the
+// variances of single lines lose their digits in subnormal numbers;
+// above, the transform's sums approach overflow.
+inline constexpr double MIN_VARIANCE = 1e-280;
+inline constexpr double MAX_VARIANCE = 1e280;
 
 struct GenerationPlan {
   GenerateOptions options;  // as given, with jobs resolved

@@ -39,8 +39,11 @@ SpectralLineModel::SpectralLineModel(const RoadSpectrumModel& spectrum, double o
   }
 }
 
+// A filter that changes nothing in the cell (OMEGA SLA below 1e-8: its
+// products may be subnormal, without the digits the rule needs) is left
+// to integralInsideBand, which knows it as such.
 bool SpectralLineModel::quickCell(std::size_t k) const {
-  return spectrum_.tyreHalfLength != 0.0 && k >= QUICK_FIRST_LINE && k < lines_ &&
+  return spectrum_.tyreHalfLength * cellHigh(k) > 1e-8 && k >= QUICK_FIRST_LINE && k < lines_ &&
          cellLow(k) > spectrum_.omegaLow && cellHigh(k) < spectrum_.omegaHigh &&
          0.5 * omegaStep_ * spectrum_.tyreHalfLength <= QUICK_MAX_ARGUMENT;
 }
@@ -61,7 +64,11 @@ double SpectralLineModel::quickFilteredVariance(std::size_t k) const {
     unfiltered += GAUSS_WEIGHTS[i] * law;
     filtered += GAUSS_WEIGHTS[i] * law * (sine / x) * (sine / x);
   }
-  const double scale = spectrum_.gwm0 * REFERENCE_OMEGA * std::pow(c / REFERENCE_OMEGA, -we) * h;
+  double scale = spectrum_.gwm0 * REFERENCE_OMEGA * std::pow(c / REFERENCE_OMEGA, -we) * h;
+  if (!(scale > 0.0) || !std::isfinite(scale)) {
+    // c^-WE beyond the doubles, which the product need not be.
+    scale = std::exp(std::log(spectrum_.gwm0 * REFERENCE_OMEGA) - we * std::log(c / REFERENCE_OMEGA) + std::log(h));
+  }
   const double exact = spectrum_.powerLawIntegral(c - h, omegaStep_);
   if (!(std::fabs(scale * unfiltered - exact) <= QUICK_TOLERANCE * exact)) {
     return spectrum_.integralInsideBand(c - h, omegaStep_);
