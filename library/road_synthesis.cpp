@@ -9,6 +9,7 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -91,19 +92,42 @@ RoadData::~RoadData() {
 
 RoadPlan planRoad(const GenerateOptions& options) { return summaryOf(planned(options)); }
 
-Road library::synthesizeRoad(const GenerateOptions& options, const ProgressCallback& progress) {
+Road library::synthesizeRoad(const GenerateOptions& options, const ProgressCallback& progress,
+                             const std::function<bool()>& stopRequested) {
   std::shared_ptr<RoadData> data = allocate(planned(options), options);
-  const generate::RoadSynthesizer synthesizer(data->plan);
   const std::uint64_t total = data->plan.options.realizations;
+
+  std::atomic<bool> stop{false};
+  std::mutex mutex;
+  std::uint64_t done = 0;
+  bool cancelled = false;
+  // Long stretches of work (the amplitudes of a long road's lines, the runs
+  // of lines of a long realization) ask whether to stop: every thread the
+  // flag, the calling thread the caller too, where a binding sees the
+  // signals sent to its program.
+  const std::thread::id caller = std::this_thread::get_id();
+  const generate::Interruption interrupted = [&]() -> bool {
+    if (stop.load()) return true;
+    if (!stopRequested || std::this_thread::get_id() != caller) return false;
+    std::lock_guard lock(mutex);
+    if (!stop.load() && stopRequested()) {
+      cancelled = true;
+      stop = true;
+    }
+    return stop.load();
+  };
+  std::optional<generate::RoadSynthesizer> built;
+  try {
+    built.emplace(data->plan, interrupted);
+  } catch (const generate::Interrupted&) {
+    throw Error(Error::Kind::Cancelled, "generation stopped before it was complete");
+  }
+  const generate::RoadSynthesizer& synthesizer = *built;
 
   // Each worker takes the next realization not yet taken and writes it in
   // its own place, so no two touch the same heights and the order in
   // which they finish does not matter.
   std::atomic<std::uint64_t> next{0};
-  std::atomic<bool> stop{false};
-  std::mutex mutex;
-  std::uint64_t done = 0;
-  bool cancelled = false;
   std::exception_ptr failure;
   const auto work = [&] {
     try {
@@ -117,7 +141,13 @@ Road library::synthesizeRoad(const GenerateOptions& options, const ProgressCallb
           cancelled = true;
           stop = true;
         }
+        if (!stop.load() && std::this_thread::get_id() == caller && stopRequested && stopRequested()) {
+          cancelled = true;
+          stop = true;
+        }
       }
+    } catch (const generate::Interrupted&) {
+      stop = true;  // asked to stop: the flag, or the callback, said so
     } catch (...) {
       std::lock_guard lock(mutex);
       if (!failure) failure = std::current_exception();

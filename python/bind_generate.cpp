@@ -69,8 +69,8 @@ GenerateOptions optionsOf(const py::dict& a) {
   return o;
 }
 
-// Generates with the interpreter free for other threads, and stops at the
-// next realization complete when a signal handler raises (Ctrl-C).
+// Generates with the interpreter free for other threads, and stops within
+// milliseconds when a signal handler raises (Ctrl-C).
 Road generated(const GenerateOptions& options) {
   std::exception_ptr raised;
   const ProgressCallback progress = [&raised](std::uint64_t, std::uint64_t) {
@@ -81,9 +81,16 @@ Road generated(const GenerateOptions& options) {
     }
     return true;
   };
+  // Asked on this thread, the interpreter's, during long stretches of work
+  // too: the amplitudes of a long road's lines, a long realization.
+  const StopRequest stopRequested = [&raised] {
+    py::gil_scoped_acquire gil;
+    if (!raised && PyErr_CheckSignals() != 0) raised = std::make_exception_ptr(py::error_already_set());
+    return static_cast<bool>(raised);
+  };
   try {
     py::gil_scoped_release release;
-    return generate(options, progress);
+    return generate(options, progress, stopRequested);
   } catch (const Error& e) {
     if (e.kind() == Error::Kind::Cancelled && raised) std::rethrow_exception(raised);
     throw;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "tool/generate/complex_gaussian_stream.h"
@@ -38,11 +39,11 @@ std::complex<double>* spectrum(const Realization& out, int t) {
 
 }  // namespace
 
-RoadSynthesizer::RoadSynthesizer(const GenerationPlan& plan)
-    : plan_(plan), model_(plan.spectrum, plan.omegaStep, plan.spectralLines()) {
+RoadSynthesizer::RoadSynthesizer(const GenerationPlan& plan, Interruption interrupted)
+    : plan_(plan), model_(plan.spectrum, plan.omegaStep, plan.spectralLines()), interrupted_(std::move(interrupted)) {
   if (plan_.keepsAmplitudes()) {
     amplitude_.resize(plan_.spectralLines() + 1);
-    model_.variances(1, std::span<double>(amplitude_).subspan(1), plan_.threads);
+    model_.variances(1, std::span<double>(amplitude_).subspan(1), plan_.threads, interrupted_);
     const std::size_t lines = plan_.spectralLines();
     for (std::size_t k = 1; k <= lines; ++k) {
       amplitude_[k] = model_.sign(k) * std::sqrt(k < lines ? amplitude_[k] / 2.0 : amplitude_[k]);
@@ -153,6 +154,7 @@ void RoadSynthesizer::synthesize(std::uint64_t index, Realization& out, unsigned
 
   const std::size_t runs = (lines + LINES_PER_RUN - 1) / LINES_PER_RUN;
   parallelFor(runs, threads, [&](std::size_t r) {
+    if (interrupted_ && interrupted_()) throw Interrupted{};
     const std::size_t first = 1 + r * LINES_PER_RUN;
     mixLines(first, std::min(lines + 1, first + LINES_PER_RUN), out);
   });

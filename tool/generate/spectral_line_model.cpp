@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "tool/generate/parallel_for.h"
+
 namespace niwelak::generate {
 namespace {
 
@@ -97,23 +99,19 @@ double SpectralLineModel::variance(std::size_t k) const {
   return spectrum_.integralInsideBand(a, whole ? nominal : b - a);
 }
 
-void SpectralLineModel::variances(std::size_t first, std::span<double> out, unsigned threads) const {
-  // Below this many lines a thread costs more than it saves.
-  constexpr std::size_t PER_THREAD = 1 << 14;
+void SpectralLineModel::variances(std::size_t first, std::span<double> out, unsigned threads,
+                                  const Interruption& interrupted) const {
+  // Below this many lines a thread costs more than it saves; a run of this
+  // many takes a few milliseconds, which is how long an interruption waits.
+  constexpr std::size_t PER_RUN = 1 << 14;
   const std::size_t count = out.size();
-  const std::size_t useful = std::max<std::size_t>(1, count / PER_THREAD);
-  const std::size_t workers = std::min<std::size_t>(std::max(1u, threads), useful);
-  const auto run = [&](std::size_t from, std::size_t to) {
+  const std::size_t runs = (count + PER_RUN - 1) / PER_RUN;
+  const unsigned workers = static_cast<unsigned>(std::min<std::size_t>(std::max(1u, threads), std::max<std::size_t>(1, runs)));
+  parallelFor(runs, workers, [&](std::size_t r) {
+    if (interrupted && interrupted()) throw Interrupted{};
+    const std::size_t from = r * PER_RUN, to = std::min(count, from + PER_RUN);
     for (std::size_t i = from; i < to; ++i) out[i] = variance(first + i);
-  };
-  if (workers <= 1) {
-    run(0, count);
-    return;
-  }
-  std::vector<std::jthread> pool;
-  for (std::size_t w = 0; w < workers; ++w) {
-    pool.emplace_back(run, count * w / workers, count * (w + 1) / workers);
-  }
+  });
 }
 
 double SpectralLineModel::meanPeriodogramOf(std::size_t k, double variance) const {
