@@ -92,6 +92,7 @@ def filtered_variance(we, gwm0, sla, low, high):
 # A tyre long against the waves of the band: the filter has millions of
 # periods in the band (once integrated piece by piece, 3e-5 off for SLA =
 # 1e6 m), and for 1e12 m more than any quadrature could follow.
+@pytest.mark.filterwarnings("ignore::scipy.integrate.IntegrationWarning")
 @pytest.mark.parametrize("sla", [0.1, 30.0, 1e3, 1e6, 1e12])
 @pytest.mark.parametrize("we", [0.0, 2.18, 10.0])
 def test_deviation_through_a_long_tyre_against_quadpack(sla, we):
