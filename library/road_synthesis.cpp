@@ -10,6 +10,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -58,12 +59,18 @@ std::shared_ptr<RoadData> allocate(generate::GenerationPlan plan, const Generate
   // In long double, so that no product of counts wraps round.
   const long double bytes = static_cast<long double>(realizations) * static_cast<long double>(data->realizationStride) *
                             static_cast<long double>(sizeof(double));
+  // The transform's own tables too: FFTW gives up the process when it
+  // cannot allocate them.
+  const long double transform = static_cast<long double>(generate::transformWorkBytes(plan.points));
   const std::uint64_t limit = memoryLimit(options);
-  if (bytes > static_cast<long double>(limit)) {
+  if (bytes + transform > static_cast<long double>(limit)) {
+    const std::string bound = options.memoryLimitBytes != 0 ? "" : " (" + generate::memoryLimit().bound + ")";
     throw Error(Error::Kind::InvalidArgument,
-                fmt::format("{} realization{} x {} track{} x {} points need {}, more than the {} of memory available",
+                fmt::format("not enough memory: {} realization{} x {} track{} x {} points need {} and their transform "
+                            "{}, more than the {} of memory available{}",
                             realizations, realizations == 1 ? "" : "s", plan.tracks(), plan.tracks() == 1 ? "" : "s",
-                            plan.points, mebibytes(bytes), mebibytes(static_cast<long double>(limit))));
+                            plan.points, mebibytes(bytes), mebibytes(transform),
+                            mebibytes(static_cast<long double>(limit)), bound));
   }
   data->buffer = fftw_alloc_real(static_cast<std::size_t>(realizations) * data->realizationStride);
   if (data->buffer == nullptr) throw std::bad_alloc();
@@ -159,7 +166,12 @@ Road library::synthesizeRoad(const GenerateOptions& options, const ProgressCallb
   const unsigned jobs = static_cast<unsigned>(std::min<std::uint64_t>(std::max(1u, data->plan.jobs), total));
   {
     std::vector<std::jthread> helpers;
-    for (unsigned j = 1; j < jobs; ++j) helpers.emplace_back(work);
+    // A helper that cannot be started (no room for its stack under an
+    // address-space limit) leaves the realizations to the others.
+    try {
+      for (unsigned j = 1; j < jobs; ++j) helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
     work();
   }  // joins
   if (failure) std::rethrow_exception(failure);
@@ -168,6 +180,11 @@ Road library::synthesizeRoad(const GenerateOptions& options, const ProgressCallb
 }
 
 std::uint64_t randomSeed() { return generate::drawSeed(); }
+
+MemoryAvailable availableMemory() {
+  generate::MemoryLimit m = generate::memoryLimit();
+  return {m.bytes, std::move(m.bound)};
+}
 
 std::uint64_t Road::realizations() const { return data_->plan.options.realizations; }
 int Road::tracks() const { return data_->plan.tracks(); }

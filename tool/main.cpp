@@ -5,11 +5,13 @@
 #include <fmt/core.h>
 
 #include <exception>
+#include <new>
 #include <vector>
 
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
 #include "tool/commands/invocation.h"
+#include "tool/commands/memory_shortage.h"
 #include "tool/commands/tool_messages.h"
 
 int main(int argc, char** argv) {
@@ -54,6 +56,9 @@ int main(int argc, char** argv) {
     setCommandName(s.app->get_name());
     try {
       return s.run();
+    } catch (const std::bad_alloc&) {
+      printMessage(memoryShortageMessage(s.app->get_name()));
+      return EXIT_BAD_INPUT;
     } catch (const std::exception& e) {
       printMessage(e.what());
       return EXIT_BAD_INPUT;

@@ -8,11 +8,13 @@
 #include <mutex>
 #include <new>
 #include <span>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "tool/generate/complex_gaussian_stream.h"
 #include "tool/generate/parallel_for.h"
+#include "tool/generate/transform_memory.h"
 
 namespace niwelak::generate {
 namespace {
@@ -56,17 +58,23 @@ RoadSynthesizer::RoadSynthesizer(const GenerationPlan& plan, Interruption interr
   // with it the last bits of the heights.  FFTW's own threads are not used:
   // its threaded plans differ in the last bits with the number of threads.
   const std::size_t points = plan_.points;
-  inverse_ = std::async(std::launch::async, [points]() -> fftw_plan_s* {
-               try {
-                 Realization scratch(1, points);
-                 std::lock_guard lock(plannerMutex());
-                 return fftw_plan_dft_c2r_1d(static_cast<int>(points),
-                                             reinterpret_cast<fftw_complex*>(scratch.slot(0)), scratch.slot(0),
-                                             FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
-               } catch (const std::bad_alloc&) {
-                 return nullptr;  // told when the plan is needed
-               }
-             }).share();
+  const auto planInverse = [points]() -> fftw_plan_s* {
+    try {
+      Realization scratch(1, points);
+      std::lock_guard lock(plannerMutex());
+      tryTransformWork(points);
+      return fftw_plan_dft_c2r_1d(static_cast<int>(points), reinterpret_cast<fftw_complex*>(scratch.slot(0)),
+                                  scratch.slot(0), FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+    } catch (const std::bad_alloc&) {
+      return nullptr;  // told when the plan is needed
+    }
+  };
+  try {
+    inverse_ = std::async(std::launch::async, planInverse).share();
+  } catch (const std::system_error&) {
+    // No thread to spare (no room for its stack): planned when first needed.
+    inverse_ = std::async(std::launch::deferred, planInverse).share();
+  }
 }
 
 RoadSynthesizer::~RoadSynthesizer() {
