@@ -4,9 +4,11 @@
 #include <pybind11/stl.h>
 
 #include <exception>
+#include <new>
 #include <utility>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "niwelak/error.h"
 #include "niwelak/generate.h"
@@ -148,6 +150,27 @@ py::dict classRow(const RoadClassRow& r) {
 }  // namespace
 
 void bindGenerate(py::module_& m) {
+  // Memory that runs out is MemoryError, with the figures: a failed
+  // allocation in any of the module's functions, and a run the plan finds
+  // too large for the memory available.  Registered after the module's
+  // own translator, this one is tried first.
+  py::register_exception_translator([](std::exception_ptr p) {
+    try {
+      if (p) std::rethrow_exception(p);
+    } catch (const std::bad_alloc&) {
+      const MemoryAvailable available = availableMemory();
+      const std::string message =
+          "not enough memory: more is needed than the " +
+          std::to_string((available.bytes + (1u << 20) - 1) >> 20) + " MiB available (" + available.bound + ")";
+      PyErr_SetString(PyExc_MemoryError, message.c_str());
+    } catch (const Error& e) {
+      if (e.kind() != Error::Kind::InvalidArgument || std::string_view(e.what()).rfind("not enough memory:", 0) != 0) {
+        throw;
+      }
+      PyErr_SetString(PyExc_MemoryError, e.what());
+    }
+  });
+
   py::class_<Road>(m, "Road", "Generated roads with the plan they were made by (see generate_road).")
       .def_property_readonly(
           "heights", [](const Road& r) { return roadArray(r, false); },
