@@ -178,7 +178,10 @@ double RoadSpectrumModel::filteredTail(double a, double width) const {
     }
     return std::exp(logScale - p * std::log(omega) - std::log(c)) * sum;
   };
-  return smooth - (boundary(a + width) - boundary(a));
+  // The density is nowhere negative; a cell across a zero of the filter
+  // may come out a rounding below 0, which no amplitude can take.
+  const double integral = smooth - (boundary(a + width) - boundary(a));
+  return integral < 0.0 ? 0.0 : integral;
 }
 
 }  // namespace niwelak::generate
