@@ -72,6 +72,26 @@ def test_classes_gives_a_table_or_a_refusal(options, refusal):
             niwelak.classes(**options)
 
 
+DEVIATION = {
+    "we beyond 10": (dict(we=1e300, gwm0=1e-5, tyre=0.1), "WE must be between 0 and 10"),
+    "we negative": (dict(we=-300, gwm0=1e-5, tyre=1e6), "WE must be between 0 and 10"),
+    "widest band": (dict(we=2, gwm0=1e-5, tyre=0.1, band=(5e-324, 1.7e308)), "a variance beyond the doubles"),
+    "gwm0 nan": (dict(we=2, gwm0=math.nan), "GWM0 must be a positive"),
+    "tyre inf": (dict(we=2, gwm0=1e-5, tyre=math.inf), "SLA must be zero or positive"),
+    "subnormal step": (dict(we=2, gwm0=1e-5, tyre=0.1, step=5e-324), None),
+    "tyre 1e307": (dict(we=2, gwm0=1e-5, tyre=1e307), None),
+}
+
+
+@pytest.mark.parametrize("options, refusal", DEVIATION.values(), ids=DEVIATION.keys())
+def test_road_deviation_gives_a_number_or_a_refusal(options, refusal):
+    if refusal is None:
+        assert math.isfinite(niwelak.road_deviation(**options))
+    else:
+        with pytest.raises(ValueError, match=refusal):
+            niwelak.road_deviation(**options)
+
+
 def filtered_variance(we, gwm0, sla, low, high):
     """The integral of GWM0 w^-WE (sin(w SLA) / (w SLA))^2 over [low, high]
     by QUADPACK: ordinary quadrature up to where w SLA = 50, and beyond it
