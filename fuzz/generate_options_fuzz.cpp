@@ -115,17 +115,26 @@ void checkPlan(const generate::GenerationPlan& plan, const niwelak::tool::Genera
   require(n >= 2 && n % 2 == 0 && generate::isFastTransformLength(n) && n <= generate::MAX_POINTS,
           what + ": " + std::to_string(n) + " points is no fast transform length");
 
+  // The road written: every point synthesised, or for a road that does not
+  // repeat the cut-out of a periodic one at least twice as long.
+  const std::uint64_t road = plan.roadPoints;
   std::uint64_t asked = generate::DEFAULT_POINTS;
   if (a.points) asked = *a.points;
   if (a.length) {
-    const double steps = static_cast<double>(n - 1);
+    const double steps = static_cast<double>(road - 1);
     require(steps * o.step >= *a.length * (1.0 - 1e-9),
-            what + ": " + std::to_string(n) + " points do not reach the length asked for");
+            what + ": " + std::to_string(road) + " points do not reach the length asked for");
     asked = static_cast<std::uint64_t>(std::ceil(*a.length / o.step * (1.0 - 1e-9))) + 1;
   }
   // A power of two always lies between the count asked for and its double.
-  require(n >= asked && n < 2 * asked + 2,
-          what + ": " + std::to_string(n) + " points for " + std::to_string(asked) + " asked");
+  if (plan.periodic()) {
+    require(road == n && n >= asked && n < 2 * asked + 2,
+            what + ": " + std::to_string(n) + " points for " + std::to_string(asked) + " asked");
+  } else {
+    require(road >= asked && road <= asked + 1 && n >= 2 * road && n < 4 * road + 2,
+            what + ": " + std::to_string(road) + " points cut out of " + std::to_string(n) + " for " +
+                std::to_string(asked) + " asked");
+  }
 
   require(std::isfinite(o.step) && o.step > 0.0 && o.step == a.step, what + ": the step is not the one typed");
   const double omegaStep = 2.0 * std::numbers::pi / (static_cast<double>(n) * o.step);

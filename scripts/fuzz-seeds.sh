@@ -107,6 +107,7 @@ args negative-spacing --class 6 --track-spacing -0.5 --tyre -1 --coherence -0.2
 args beyond-memory --class 6 --points 1073741824 --tracks 10000
 args we-alone --we 2
 args named-options $'\x01\x01' 6 $'\x01\x05' 64 $'\x01\x07' 3
+args not-periodic-length --level 28 --no-periodic --length 7
 
 # The spectral options at the edges of the doubles: \x02 and the eight
 # bytes of a number, \x03 and the sixteen of a band (NUL bytes among them).
