@@ -5,14 +5,23 @@
 // The input is split at NUL bytes into the arguments after `generate`.  An
 // argument that starts with \x01 stands for an option of the subcommand,
 // picked by its next byte from the options the setup function declares, so
-// that options added to the tool are drawn here without a change.
+// that options added to the tool are drawn here without a change.  One
+// that starts with \x02 stands for the number whose eight bytes follow, and
+// \x03 for a band of the two of the sixteen that follow, in full: every
+// double, NaN, the infinities, subnormals and the largest, reaches the
+// spectral options as directly as the common ones.
 //
 // A plan must hold what the synthesis relies on: an even length the
 // transform handles quickly, at least the points asked for (or enough to
 // reach the length asked for) and less than twice as many, a positive
 // finite step and frequency step DOMEGA = 2 pi / (N step), a band that holds
 // at least one spectral line, a count of tracks within the limits, and
-// workers that fit in memory, no more of them than realizations.
+// workers that fit in memory, no more of them than realizations.  The
+// spectrum it arrives at gives the road a variance within the doubles'
+// bounds, and every line a finite variance, none negative, none above the
+// whole; the standard deviation that `classes` shows for the same step,
+// band and tyre is a number.  Each input must be judged within the
+// per-input time limit (fuzz-smoke.sh): a hang is a finding.
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -20,6 +29,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -31,6 +42,8 @@
 #include "tool/commands/generate_arguments.h"
 #include "tool/generate/fast_transform_length.h"
 #include "tool/generate/generation_plan.h"
+#include "tool/generate/road_deviation.h"
+#include "tool/generate/spectral_line_model.h"
 
 namespace {
 
@@ -49,6 +62,13 @@ std::vector<std::string> argumentsFrom(const std::uint8_t* data, std::size_t siz
   for (const CLI::Option* o : command.get_options()) options.push_back(o);
   std::vector<std::string> out;
   std::string current;
+  const auto number = [&](std::size_t at) {
+    double value = 0.0;
+    std::memcpy(&value, data + at, sizeof value);
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return std::string(text);
+  };
   const auto finish = [&] {
     if (current.size() >= 2 && current[0] == '\x01' && !options.empty()) {
       const CLI::Option* o = options[static_cast<unsigned char>(current[1]) % options.size()];
@@ -61,6 +81,16 @@ std::vector<std::string> argumentsFrom(const std::uint8_t* data, std::size_t siz
     current.clear();
   };
   for (std::size_t i = 0; i < size; ++i) {
+    // At the start of an argument, \x02 and eight bytes are one number,
+    // \x03 and sixteen a band of two, whatever bytes they are (NUL too).
+    const std::size_t count = data[i] == 2 ? 1 : data[i] == 3 ? 2 : 0;
+    if (current.empty() && count != 0 && i + 8 * count < size) {
+      current = number(i + 1) + (count == 2 ? "," + number(i + 9) : "");
+      i += 8 * count;
+      finish();
+      if (i + 1 < size && data[i + 1] == 0) ++i;  // its separator
+      continue;
+    }
     if (data[i] == 0) {
       finish();
     } else {
@@ -85,17 +115,26 @@ void checkPlan(const generate::GenerationPlan& plan, const niwelak::tool::Genera
   require(n >= 2 && n % 2 == 0 && generate::isFastTransformLength(n) && n <= generate::MAX_POINTS,
           what + ": " + std::to_string(n) + " points is no fast transform length");
 
+  // The road written: every point synthesised, or for a road that does not
+  // repeat the cut-out of a periodic one at least twice as long.
+  const std::uint64_t road = plan.roadPoints;
   std::uint64_t asked = generate::DEFAULT_POINTS;
   if (a.points) asked = *a.points;
   if (a.length) {
-    const double steps = static_cast<double>(n - 1);
+    const double steps = static_cast<double>(road - 1);
     require(steps * o.step >= *a.length * (1.0 - 1e-9),
-            what + ": " + std::to_string(n) + " points do not reach the length asked for");
+            what + ": " + std::to_string(road) + " points do not reach the length asked for");
     asked = static_cast<std::uint64_t>(std::ceil(*a.length / o.step * (1.0 - 1e-9))) + 1;
   }
   // A power of two always lies between the count asked for and its double.
-  require(n >= asked && n < 2 * asked + 2,
-          what + ": " + std::to_string(n) + " points for " + std::to_string(asked) + " asked");
+  if (plan.periodic()) {
+    require(road == n && n >= asked && n < 2 * asked + 2,
+            what + ": " + std::to_string(n) + " points for " + std::to_string(asked) + " asked");
+  } else {
+    require(road >= asked && road <= asked + 1 && n >= 2 * road && n < 4 * road + 2,
+            what + ": " + std::to_string(road) + " points cut out of " + std::to_string(n) + " for " +
+                std::to_string(asked) + " asked");
+  }
 
   require(std::isfinite(o.step) && o.step > 0.0 && o.step == a.step, what + ": the step is not the one typed");
   const double omegaStep = 2.0 * std::numbers::pi / (static_cast<double>(n) * o.step);
@@ -138,6 +177,31 @@ void checkPlan(const generate::GenerationPlan& plan, const niwelak::tool::Genera
   require(inHand >= 1 && inHand <= held && inHand <= o.realizations, what + ": realizations in hand out of range");
   require(plan.peakBytes() >= per * inHand && plan.peakBytes() <= memory, what + ": the run does not fit in memory");
   for (const std::string& note : plan.notes) require(printableLine(note), what + ": a note that is no line of text");
+
+  // The lines tile the band up to the Nyquist frequency: their variances
+  // are parts of this one, each finite and not negative.
+  const double total = s.integral(0.0, std::numbers::pi / o.step);
+  require(total >= generate::MIN_VARIANCE && total <= generate::MAX_VARIANCE,
+          what + ": a variance of " + std::to_string(total) + " m^2 was planned");
+  const generate::SpectralLineModel model(s, plan.omegaStep, plan.spectralLines());
+  const std::size_t lines = plan.spectralLines();
+  double firstLines = 0.0;
+  const auto line = [&](std::size_t k) {
+    const double v = model.variance(k);
+    require(std::isfinite(v) && v >= 0.0 && v <= total * (1.0 + 1e-9),
+            what + ": line " + std::to_string(k) + " carries " + std::to_string(v) + " of " + std::to_string(total));
+    return v;
+  };
+  for (std::size_t k = 1; k <= std::min<std::size_t>(lines, 32); ++k) firstLines += line(k);
+  require(firstLines <= total * (1.0 + 1e-9), what + ": the first lines carry more than the whole");
+  for (std::size_t k = lines > 32 ? lines - 31 : 1; k <= lines; ++k) line(k);
+  for (std::size_t i = 1; i < 64; ++i) line(1 + (lines - 1) * i / 64);
+
+  // What `classes` shows for the same step, band and tyre: a number (an
+  // unbounded band may make it infinite, which classes refuses).
+  const double sigma = generate::roadDeviation(
+      generate::RoadClass{s.we, s.gwm0, 0, ""}, generate::DeviationBand{o.step, o.waveLow, o.waveHigh, o.tyreHalfLength});
+  require(!std::isnan(sigma) && sigma >= 0.0, what + ": classes would show a deviation of " + std::to_string(sigma));
 }
 
 }  // namespace

@@ -7,7 +7,11 @@
 namespace niwelak {
 
 Road generate(const GenerateOptions& options, const ProgressCallback& progress) {
-  return library::synthesizeRoad(options, progress);
+  return library::synthesizeRoad(options, progress, {});
+}
+
+Road generate(const GenerateOptions& options, const ProgressCallback& progress, const StopRequest& stopRequested) {
+  return library::synthesizeRoad(options, progress, stopRequested);
 }
 
 }  // namespace niwelak

@@ -7,6 +7,7 @@
 #include "niwelak/error.h"
 #include "niwelak/road_class.h"
 #include "tool/analysis/road_class_table.h"
+#include "tool/generate/generation_plan.h"
 #include "tool/generate/road_deviation.h"
 
 namespace niwelak {
@@ -45,13 +46,8 @@ std::vector<tool::RoadClassRow> toInternal(const std::vector<RoadClassRow>& rows
   return out;
 }
 
-}  // namespace
-
-double roadDeviation(const RoadClass& roadClass, const DeviationBand& band) {
-  return generate::roadDeviation(library::toInternal(roadClass), toInternal(band));
-}
-
-std::vector<RoadClassRow> roadClassTable(const DeviationBand& band) {
+// A band, step and filter a road can have.
+void checkBand(const DeviationBand& band) {
   if (!std::isfinite(band.waveLow) || !std::isfinite(band.waveHigh) || !(band.waveLow > 0.0) ||
       !(band.waveHigh > band.waveLow)) {
     throw invalid(fmt::format("the band needs 0 < WL < WU, not WL = {:g}, WU = {:g}", band.waveLow, band.waveHigh));
@@ -67,8 +63,39 @@ std::vector<RoadClassRow> roadClassTable(const DeviationBand& band) {
   if (!std::isfinite(band.tyreHalfLength) || band.tyreHalfLength < 0.0) {
     throw invalid(fmt::format("the tyre half-length SLA must be zero or positive, not {:g}", band.tyreHalfLength));
   }
+}
+
+}  // namespace
+
+double roadDeviation(const RoadClass& roadClass, const DeviationBand& band) {
+  checkBand(band);
+  if (!std::isfinite(roadClass.we) || roadClass.we < generate::MIN_WE || roadClass.we > generate::MAX_WE) {
+    throw invalid(fmt::format("WE must be between {:g} and {:g}, not {:g}", generate::MIN_WE, generate::MAX_WE,
+                              roadClass.we));
+  }
+  if (!std::isfinite(roadClass.gwm0) || !(roadClass.gwm0 > 0.0)) {
+    throw invalid(fmt::format("GWM0 must be a positive number of m**3/rad, not {:g}", roadClass.gwm0));
+  }
+  const double sigma = generate::roadDeviation(library::toInternal(roadClass), toInternal(band));
+  if (!std::isfinite(sigma)) {
+    throw invalid(fmt::format("the band WL = {:g} m to WU = {:g} m at step {:g} m gives WE = {:g} a variance beyond "
+                              "the doubles: give a band of shorter waves",
+                              band.waveLow, band.waveHigh, band.step, roadClass.we));
+  }
+  return sigma;
+}
+
+std::vector<RoadClassRow> roadClassTable(const DeviationBand& band) {
+  checkBand(band);
   std::vector<RoadClassRow> rows;
   for (const tool::RoadClassRow& r : tool::roadClassTable(toInternal(band))) {
+    // A band reaching towards infinite waves holds an unbounded variance
+    // for slopes above 1: no standard deviation to show.
+    if (!std::isfinite(r.sigma) || !std::isfinite(r.sigmaFiltered)) {
+      throw invalid(fmt::format("the band WL = {:g} m to WU = {:g} m at step {:g} m gives class {} a variance beyond "
+                                "the doubles: give a band of shorter waves",
+                                band.waveLow, band.waveHigh, band.step, r.code));
+    }
     rows.push_back({toPublic(r.source), r.code, r.polish, r.roadType, r.condition, r.we, r.gwm0, r.gdN0, r.isoClass,
                     r.sigma, r.sigmaFiltered});
   }

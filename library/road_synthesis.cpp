@@ -9,6 +9,8 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -57,12 +59,18 @@ std::shared_ptr<RoadData> allocate(generate::GenerationPlan plan, const Generate
   // In long double, so that no product of counts wraps round.
   const long double bytes = static_cast<long double>(realizations) * static_cast<long double>(data->realizationStride) *
                             static_cast<long double>(sizeof(double));
+  // The transform's own tables too: FFTW gives up the process when it
+  // cannot allocate them.
+  const long double transform = static_cast<long double>(generate::transformWorkBytes(plan.points));
   const std::uint64_t limit = memoryLimit(options);
-  if (bytes > static_cast<long double>(limit)) {
+  if (bytes + transform > static_cast<long double>(limit)) {
+    const std::string bound = options.memoryLimitBytes != 0 ? "" : " (" + generate::memoryLimit().bound + ")";
     throw Error(Error::Kind::InvalidArgument,
-                fmt::format("{} realization{} x {} track{} x {} points need {}, more than the {} of memory available",
+                fmt::format("not enough memory: {} realization{} x {} track{} x {} points need {} and their transform "
+                            "{}, more than the {} of memory available{}",
                             realizations, realizations == 1 ? "" : "s", plan.tracks(), plan.tracks() == 1 ? "" : "s",
-                            plan.points, mebibytes(bytes), mebibytes(static_cast<long double>(limit))));
+                            plan.points, mebibytes(bytes), mebibytes(transform),
+                            mebibytes(static_cast<long double>(limit)), bound));
   }
   data->buffer = fftw_alloc_real(static_cast<std::size_t>(realizations) * data->realizationStride);
   if (data->buffer == nullptr) throw std::bad_alloc();
@@ -91,19 +99,42 @@ RoadData::~RoadData() {
 
 RoadPlan planRoad(const GenerateOptions& options) { return summaryOf(planned(options)); }
 
-Road library::synthesizeRoad(const GenerateOptions& options, const ProgressCallback& progress) {
+Road library::synthesizeRoad(const GenerateOptions& options, const ProgressCallback& progress,
+                             const std::function<bool()>& stopRequested) {
   std::shared_ptr<RoadData> data = allocate(planned(options), options);
-  const generate::RoadSynthesizer synthesizer(data->plan);
   const std::uint64_t total = data->plan.options.realizations;
+
+  std::atomic<bool> stop{false};
+  std::mutex mutex;
+  std::uint64_t done = 0;
+  bool cancelled = false;
+  // Long stretches of work (the amplitudes of a long road's lines, the runs
+  // of lines of a long realization) ask whether to stop: every thread the
+  // flag, the calling thread the caller too, where a binding sees the
+  // signals sent to its program.
+  const std::thread::id caller = std::this_thread::get_id();
+  const generate::Interruption interrupted = [&]() -> bool {
+    if (stop.load()) return true;
+    if (!stopRequested || std::this_thread::get_id() != caller) return false;
+    std::lock_guard lock(mutex);
+    if (!stop.load() && stopRequested()) {
+      cancelled = true;
+      stop = true;
+    }
+    return stop.load();
+  };
+  std::optional<generate::RoadSynthesizer> built;
+  try {
+    built.emplace(data->plan, interrupted);
+  } catch (const generate::Interrupted&) {
+    throw Error(Error::Kind::Cancelled, "generation stopped before it was complete");
+  }
+  const generate::RoadSynthesizer& synthesizer = *built;
 
   // Each worker takes the next realization not yet taken and writes it in
   // its own place, so no two touch the same heights and the order in
   // which they finish does not matter.
   std::atomic<std::uint64_t> next{0};
-  std::atomic<bool> stop{false};
-  std::mutex mutex;
-  std::uint64_t done = 0;
-  bool cancelled = false;
   std::exception_ptr failure;
   const auto work = [&] {
     try {
@@ -117,7 +148,13 @@ Road library::synthesizeRoad(const GenerateOptions& options, const ProgressCallb
           cancelled = true;
           stop = true;
         }
+        if (!stop.load() && std::this_thread::get_id() == caller && stopRequested && stopRequested()) {
+          cancelled = true;
+          stop = true;
+        }
       }
+    } catch (const generate::Interrupted&) {
+      stop = true;  // asked to stop: the flag, or the callback, said so
     } catch (...) {
       std::lock_guard lock(mutex);
       if (!failure) failure = std::current_exception();
@@ -129,7 +166,12 @@ Road library::synthesizeRoad(const GenerateOptions& options, const ProgressCallb
   const unsigned jobs = static_cast<unsigned>(std::min<std::uint64_t>(std::max(1u, data->plan.jobs), total));
   {
     std::vector<std::jthread> helpers;
-    for (unsigned j = 1; j < jobs; ++j) helpers.emplace_back(work);
+    // A helper that cannot be started (no room for its stack under an
+    // address-space limit) leaves the realizations to the others.
+    try {
+      for (unsigned j = 1; j < jobs; ++j) helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
     work();
   }  // joins
   if (failure) std::rethrow_exception(failure);
@@ -138,6 +180,11 @@ Road library::synthesizeRoad(const GenerateOptions& options, const ProgressCallb
 }
 
 std::uint64_t randomSeed() { return generate::drawSeed(); }
+
+MemoryAvailable availableMemory() {
+  generate::MemoryLimit m = generate::memoryLimit();
+  return {m.bytes, std::move(m.bound)};
+}
 
 std::uint64_t Road::realizations() const { return data_->plan.options.realizations; }
 int Road::tracks() const { return data_->plan.tracks(); }

@@ -1,10 +1,14 @@
 #pragma once
 // What niwelak::generate does (generate.cpp calls it): the options planned,
 // the buffer allocated and every realization synthesised in place.
+#include <functional>
+
 #include "niwelak/road.h"
 
 namespace niwelak::library {
 
-Road synthesizeRoad(const GenerateOptions& options, const ProgressCallback& progress);
+// `stopRequested` (may be empty) as niwelak::generate describes it.
+Road synthesizeRoad(const GenerateOptions& options, const ProgressCallback& progress,
+                    const std::function<bool()>& stopRequested);
 
 }  // namespace niwelak::library

@@ -5,11 +5,14 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <chrono>
 #include <exception>
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <new>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -84,14 +87,21 @@ struct RunState {
   std::atomic<bool> stop{false};
 };
 
+// How often the waiting interpreter thread runs the signal handlers while
+// no realization completes (the amplitudes of a long road's lines, a long
+// transform): Ctrl-C is felt within this and the workers' next stop check.
+constexpr std::chrono::milliseconds SIGNAL_CHECK_INTERVAL{20};
+
 // Generates on worker threads while the interpreter's thread waits, its
 // lock released, for each realization to complete.  There, with the lock
 // held, it calls `progress` (done, total) once for every realization and
-// runs the signal handlers; an exception from either (KeyboardInterrupt for
-// Ctrl-C) stops the run at the workers' next realization and reaches the
-// caller as it was raised.  Waiting for the workers this way rather than
-// working beside them, the thread that runs Python code is never busy in
-// a transform when a signal comes or a realization is done.
+// runs the signal handlers, also every SIGNAL_CHECK_INTERVAL between
+// realizations; an exception from either (KeyboardInterrupt for Ctrl-C)
+// stops the run at the workers' next stop check, between runs of lines or
+// realizations, and reaches the caller as it was raised.  Waiting for the
+// workers this way rather than working beside them, the thread that runs
+// Python code is never busy in a transform when a signal comes or a
+// realization is done.
 Road generated(const GenerateOptions& options, const py::object& progress) {
   RunState state;
   std::optional<Road> road;
@@ -104,9 +114,10 @@ Road generated(const GenerateOptions& options, const py::object& progress) {
     state.changed.notify_one();
     return !state.stop.load();
   };
+  const StopRequest stopRequested = [&state] { return state.stop.load(); };
   std::thread run([&] {
     try {
-      road.emplace(generate(options, told));
+      road.emplace(generate(options, told, stopRequested));
     } catch (...) {
       failure = std::current_exception();
     }
@@ -125,7 +136,7 @@ Road generated(const GenerateOptions& options, const py::object& progress) {
     {
       py::gil_scoped_release release;
       std::unique_lock lock(state.mutex);
-      state.changed.wait(lock, [&] { return state.over || state.done > reported; });
+      state.changed.wait_for(lock, SIGNAL_CHECK_INTERVAL, [&] { return state.over || state.done > reported; });
       done = state.done;
       over = state.over;
     }
@@ -141,7 +152,7 @@ Road generated(const GenerateOptions& options, const py::object& progress) {
       raised = std::current_exception();
       state.stop = true;
     }
-    reported = done;
+    reported = std::max(reported, done);
   }
   {
     py::gil_scoped_release release;
@@ -208,6 +219,27 @@ py::dict classRow(const RoadClassRow& r) {
 }  // namespace
 
 void bindGenerate(py::module_& m) {
+  // Memory that runs out is MemoryError, with the figures: a failed
+  // allocation in any of the module's functions, and a run the plan finds
+  // too large for the memory available.  Registered after the module's
+  // own translator, this one is tried first.
+  py::register_exception_translator([](std::exception_ptr p) {
+    try {
+      if (p) std::rethrow_exception(p);
+    } catch (const std::bad_alloc&) {
+      const MemoryAvailable available = availableMemory();
+      const std::string message =
+          "not enough memory: more is needed than the " +
+          std::to_string((available.bytes + (1u << 20) - 1) >> 20) + " MiB available (" + available.bound + ")";
+      PyErr_SetString(PyExc_MemoryError, message.c_str());
+    } catch (const Error& e) {
+      if (e.kind() != Error::Kind::InvalidArgument || std::string_view(e.what()).rfind("not enough memory:", 0) != 0) {
+        throw;
+      }
+      PyErr_SetString(PyExc_MemoryError, e.what());
+    }
+  });
+
   py::class_<Road>(m, "Road", "Generated roads with the plan they were made by (see generate_road).")
       .def_property_readonly(
           "heights", [](const Road& r) { return roadArray(r, false); },

@@ -107,6 +107,30 @@ args negative-spacing --class 6 --track-spacing -0.5 --tyre -1 --coherence -0.2
 args beyond-memory --class 6 --points 1073741824 --tracks 10000
 args we-alone --we 2
 args named-options $'\x01\x01' 6 $'\x01\x05' 64 $'\x01\x07' 3
+args not-periodic-length --level 28 --no-periodic --length 7
+
+# The spectral options at the edges of the doubles: \x02 and the eight
+# bytes of a number, \x03 and the sixteen of a band (NUL bytes among them).
+python3 - "$options" <<'SEEDS'
+import math, struct, sys
+def one(x): return b"\x02" + struct.pack("<d", x)
+def band(a, b): return b"\x03" + struct.pack("<dd", a, b)
+edges = {"nan": math.nan, "inf": math.inf, "subnormal": 5e-324, "tiny": 1e-300, "huge": 1e300, "largest": 1.7976931348623157e308}
+seeds = {}
+for name, x in edges.items():
+    seeds["tyre-" + name] = [b"--class", b"6", b"--tyre", one(x)]
+    seeds["step-" + name] = [b"--class", b"6", b"--step", one(x), b"--tyre", b"0.1"]
+    seeds["coherence-" + name] = [b"--class", b"6", b"--coherence", one(x), b"--spacing", one(x)]
+    seeds["we-" + name] = [b"--we", one(x), b"--gwm0", b"1e-5", b"--tyre", b"0.1"]
+    seeds["level-" + name] = [b"--level", one(x), b"--tyre", b"1e6"]
+    seeds["band-to-" + name] = [b"--class", b"6", b"--band", band(0.1, x), b"--tyre", b"0.1"]
+    seeds["band-from-" + name] = [b"--class", b"6", b"--band", band(x, 100.0)]
+seeds["tyre-1e307"] = [b"--class", b"6", b"--tyre", b"1e307"]
+seeds["band-widest"] = [b"--class", b"6", b"--band", band(5e-324, 1.7976931348623157e308), b"--tyre", one(1e307)]
+for name, words in seeds.items():
+    with open(f"{sys.argv[1]}/seed-spectral-{name}", "wb") as f:
+        f.write(b"\0".join(words))
+SEEDS
 
 # Every other kind of file the tool reads, as generate writes it: small
 # roads in each format, one with a lead-in that does not repeat, one of two

@@ -48,6 +48,12 @@ declare -A options=(
   [output_failure_fuzz]="-max_len=512 -malloc_limit_mb=256 -handle_xfsz=0"
   [analysis_fuzz]="-max_len=8192 -malloc_limit_mb=256"
 )
+# Seconds one input may take before it counts as a hang (libFuzzer's
+# -timeout): generate's options must be judged at once, whatever the
+# numbers, so its limit is short.
+declare -A timeouts=(
+  [generate_options_fuzz]=3
+)
 targets="${FUZZ_TARGETS:-field_render_fuzz list_reader_fuzz format_control_fuzz results_reader_fuzz generate_options_fuzz road_input_fuzz output_failure_fuzz analysis_fuzz}"
 
 status=0
@@ -57,7 +63,7 @@ for target in $targets; do
   log="$scratch/log"
   echo "== $target: ${seconds}s x ${jobs}"
   # shellcheck disable=SC2086  # the options are separate words
-  if (cd "$scratch" && "$bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if (cd "$scratch" && "$bin/$target" -max_total_time="$seconds" -timeout="${timeouts[$target]:-10}" -rss_limit_mb=2048 \
         ${options[$target]} -jobs="$jobs" -workers="$jobs" -print_final_stats=1 \
         "$scratch" "$OLDPWD/fuzz/corpus/$target") >"$log" 2>&1; then
     # With jobs, the main log repeats each job's log as the job ends: the

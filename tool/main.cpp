@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
 #include "tool/commands/invocation.h"
+#include "tool/commands/memory_shortage.h"
 #include "tool/commands/tool_messages.h"
 
 namespace {
@@ -84,6 +86,9 @@ int main(int argc, char** argv) {
     setCommandName(s.app->get_name());
     try {
       return finished(s.run());
+    } catch (const std::bad_alloc&) {
+      printMessage(memoryShortageMessage(s.app->get_name()));
+      return EXIT_BAD_INPUT;
     } catch (const std::system_error& e) {
       // What fmt::print throws when standard output refuses its text.
       if (std::ferror(stdout)) {

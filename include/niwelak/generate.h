@@ -15,4 +15,12 @@ namespace niwelak {
 // Error (Cancelled) when `progress` returns false.
 NIWELAK_API Road generate(const GenerateOptions& options, const ProgressCallback& progress = {});
 
+// Asked every few milliseconds, on the thread that called generate, while
+// the work runs (also within a long realization and while the amplitudes
+// of a long road's lines are computed); true stops the run, which then
+// throws Error (Cancelled).  A binding checks its program's signals here.
+using StopRequest = std::function<bool()>;
+NIWELAK_API Road generate(const GenerateOptions& options, const ProgressCallback& progress,
+                          const StopRequest& stopRequested);
+
 }  // namespace niwelak

@@ -117,6 +117,17 @@ class NIWELAK_API Road {
 // stops the run, which then throws Error (Cancelled).
 using ProgressCallback = std::function<bool(std::uint64_t done, std::uint64_t total)>;
 
+// The memory a run may take when GenerateOptions::memoryLimitBytes is 0,
+// and which bound sets it, in words: the least of most of the machine's
+// memory, of the control group's limit, and what the address-space and
+// data-size limits (RLIMIT_AS, RLIMIT_DATA) leave beside what the process
+// already holds of them.
+struct MemoryAvailable {
+  std::uint64_t bytes = 0;
+  std::string bound;
+};
+NIWELAK_API MemoryAvailable availableMemory();
+
 // A seed from the system's entropy source, for runs that name none; print
 // it, so that the run can be repeated.
 NIWELAK_API std::uint64_t randomSeed();

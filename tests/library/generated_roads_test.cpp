@@ -264,7 +264,8 @@ TEST(Refusals, WithTheToolsMessages) {
          o.realizations = 1000;
          o.memoryLimitBytes = std::uint64_t{32} << 20;  // room for one realization at a time, not all of them
        },
-       "1000 realizations x 3 tracks x 2048 points need 48 MiB, more than the 32 MiB of memory available"},
+       "not enough memory: 1000 realizations x 3 tracks x 2048 points need 48 MiB and their transform 9 MiB, more "
+       "than the 32 MiB of memory available"},
   };
   for (const RefusalCase& c : cases) {
     GenerateOptions o = fiveRealizations();

@@ -10,6 +10,8 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "tool/generate/transform_memory.h"
+
 namespace niwelak::tool {
 
 Periodogram fastProfilePeriodogram(std::span<const double> heights, double H) {
@@ -24,6 +26,7 @@ Periodogram fastProfilePeriodogram(std::span<const double> heights, double H) {
   if (!in || !out) throw std::bad_alloc();
   // FFTW_ESTIMATE leaves the input alone while planning; measuring would
   // overwrite it.
+  generate::tryTransformWork(N);  // FFTW would end the process where it cannot allocate
   fftw_plan plan = fftw_plan_dft_r2c_1d(static_cast<int>(N), in.get(), out.get(), FFTW_ESTIMATE);
   if (plan == nullptr) throw std::bad_alloc();
   std::copy(heights.begin(), heights.end(), in.get());

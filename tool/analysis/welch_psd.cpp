@@ -9,6 +9,8 @@
 #include <numbers>
 #include <vector>
 
+#include "tool/generate/transform_memory.h"
+
 namespace niwelak::tool {
 
 std::optional<WelchEstimate> welchPsd(std::span<const double> heights, double step, const WelchOptions& options,
@@ -39,6 +41,7 @@ std::optional<WelchEstimate> welchPsd(std::span<const double> heights, double st
   std::unique_ptr<double, decltype(release)> in(fftw_alloc_real(L), release);
   std::unique_ptr<fftw_complex, decltype(release)> out(fftw_alloc_complex(L / 2 + 1), release);
   if (!in || !out) throw std::bad_alloc();
+  generate::tryTransformWork(L);  // FFTW would end the process where it cannot allocate
   fftw_plan plan = fftw_plan_dft_r2c_1d(static_cast<int>(L), in.get(), out.get(), FFTW_ESTIMATE);
   if (plan == nullptr) throw std::bad_alloc();
   std::vector<double> sum(L / 2 + 1, 0.0);

@@ -10,13 +10,13 @@
 #include <optional>
 #include <random>
 #include <thread>
-#include <utility>
 
 #include "tool/generate/fast_transform_length.h"
 #include "tool/generate/lead_in.h"
 #include "tool/generate/output_blocks.h"
 #include "tool/generate/realization.h"
 #include "tool/generate/spectral_line_model.h"
+#include "tool/generate/transform_memory.h"
 
 namespace niwelak::generate {
 namespace {
@@ -50,36 +50,50 @@ std::optional<std::uint64_t> controlGroupLimitBytes() {
   return std::nullopt;
 }
 
-// The room a limit on the process's address space (ulimit -v) or data
-// (RLIMIT_DATA) leaves beside what the process already occupies: beyond
-// it an allocation fails whatever the machine holds.
-std::optional<std::uint64_t> addressSpaceRoomBytes() {
-  unsigned long long pages[7] = {};  // size resident shared text lib data dirty, in pages
-  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    for (unsigned long long& p : pages) {
-      if (std::fscanf(statm, "%llu", &p) != 1) break;
+// A figure of /proc/self/status ("VmSize:", "VmData:") in bytes, when it
+// can be read.
+std::optional<std::uint64_t> statusBytes(const char* field) {
+  std::FILE* file = std::fopen("/proc/self/status", "r");
+  if (file == nullptr) return std::nullopt;
+  char line[256];
+  std::optional<std::uint64_t> bytes;
+  const std::size_t length = std::char_traits<char>::length(field);
+  while (std::fgets(line, sizeof line, file) != nullptr) {
+    unsigned long long kib = 0;
+    if (std::char_traits<char>::compare(line, field, length) == 0 && std::sscanf(line + length, "%llu", &kib) == 1) {
+      bytes = static_cast<std::uint64_t>(kib) * 1024;
+      break;
     }
-    std::fclose(statm);
   }
-  const auto pageSize = static_cast<std::uint64_t>(std::max(1L, sysconf(_SC_PAGESIZE)));
-  std::optional<std::uint64_t> room;
-  for (const auto& [resource, used] : {std::pair{RLIMIT_AS, pages[0]}, std::pair{RLIMIT_DATA, pages[5]}}) {
-    struct rlimit limit {};
-    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) continue;
-    const std::uint64_t taken = used * pageSize;
-    const std::uint64_t left = limit.rlim_cur > taken ? limit.rlim_cur - taken : 0;
-    room = room ? std::min(*room, left) : left;
-  }
-  return room;
+  std::fclose(file);
+  return bytes;
 }
 
-// FFTW's tables and buffers for a real transform of n points, measured:
-// about 4 bytes per point for powers of two and 8 to 9 for other lengths,
-// beside a few MiB of its own.
-std::uint64_t transformBytes(std::size_t n) {
-  const bool powerOfTwo = (n & (n - 1)) == 0;
-  return (powerOfTwo ? 5 : 10) * static_cast<std::uint64_t>(n) + (std::uint64_t{8} << 20);
+// What is left of a resource limit, when one is set: the limit less what
+// the process already holds of it.
+std::optional<std::uint64_t> leftOfLimit(int resource, const char* usedField) {
+  rlimit limit{};
+  if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
+  const std::uint64_t used = statusBytes(usedField).value_or(0);
+  const auto cap = static_cast<std::uint64_t>(limit.rlim_cur);
+  return cap > used ? cap - used : 0;
 }
+
+// Address space that threads reserve beside the heap: each its stack, and
+// the allocator's arena.
+std::uint64_t threadReservationBytes() {
+  rlimit stack{};
+  std::uint64_t perThread = std::uint64_t{8} << 20;
+  if (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY) {
+    perThread = std::max<std::uint64_t>(perThread, static_cast<std::uint64_t>(stack.rlim_cur));
+  }
+  const std::uint64_t threads = std::max(1u, std::thread::hardware_concurrency()) + 2;
+  return threads * (perThread + (std::uint64_t{1} << 20));
+}
+
+// Room kept beside the plan's figures for what it does not count: the
+// libraries' own allocations, the input and output's small buffers.
+constexpr std::uint64_t UNCOUNTED_BYTES = std::uint64_t{32} << 20;
 
 std::string mebibytes(std::uint64_t bytes) {
   return figure(std::ceil(static_cast<double>(bytes) / (1024.0 * 1024.0))) + " MiB";
@@ -104,7 +118,9 @@ std::string checkScalars(const GenerateOptions& o) {
   // A negative WKO would make the coherence exceed 1: no real road has it.
   if (bad(o.coherence) || o.coherence < 0.0)
     return "the coherence coefficient WKO must be zero or positive, not " + figure(o.coherence);
-  if (bad(o.roadClass.we)) return "WE must be a finite number, not " + figure(o.roadClass.we);
+  if (bad(o.roadClass.we) || o.roadClass.we < MIN_WE || o.roadClass.we > MAX_WE)
+    return "WE must be between " + figure(MIN_WE) + " and " + figure(MAX_WE) +
+           " (the power laws of roads have about 1.5 to 3.5), not " + figure(o.roadClass.we);
   if (bad(o.roadClass.gwm0) || o.roadClass.gwm0 <= 0.0)
     return "GWM0 must be a positive number of m**3/rad, not " + figure(o.roadClass.gwm0);
   if (o.realizations < 1) return "at least one realization is needed";
@@ -176,7 +192,7 @@ bool GenerationPlan::keepsAmplitudes() const {
 
 std::uint64_t GenerationPlan::sharedBytes() const {
   const std::uint64_t amplitudes = keepsAmplitudes() ? (spectralLines() + 1) * sizeof(double) : 0;
-  return transformBytes(points) + amplitudes + outputBufferBytes(threads);
+  return transformWorkBytes(points) + amplitudes + outputBufferBytes(threads);
 }
 
 std::uint64_t GenerationPlan::realizationsInHand() const {
@@ -245,6 +261,24 @@ PlanOutcome planGeneration(const GenerateOptions& options) {
                               " m resolves waves from " + figure(2.0 * options.step) + " m to " +
                               figure(n * options.step) + " m"};
   }
+  // The lines' variances tile the band up to the Nyquist frequency, so
+  // their sum is this one integral: when it is within bounds so is every
+  // line, and the transform's sums of them stay finite.
+  const double variance = plan.spectrum.integral(0.0, nyquist);
+  if (!(variance >= MIN_VARIANCE && variance <= MAX_VARIANCE)) {
+    const double sigma = std::sqrt(variance);
+    return {std::nullopt,
+            "the spectrum (WE = " + figure(options.roadClass.we) + ", GWM0 = " + figure(options.roadClass.gwm0) +
+                " m**3/rad, band WL = " + figure(options.waveLow) + " m to WU = " + figure(options.waveHigh) +
+                " m, step " + figure(options.step) + " m" +
+                (options.tyreHalfLength > 0.0 ? ", tyre SLA = " + figure(options.tyreHalfLength) + " m" : "") +
+                ") gives the heights " +
+                (std::isnan(sigma) ? std::string("no standard deviation a double holds")
+                                   : "a standard deviation of " + figure(sigma) + " m") +
+                ": roads are generated with standard deviations from " + figure(std::sqrt(MIN_VARIANCE)) + " m to " +
+                figure(std::sqrt(MAX_VARIANCE)) + " m, where every line's variance and the transform's sums stay "
+                "within double precision"};
+  }
   // The program's own band starts at WL = 0.1 m on its step of 0.1 m, so
   // waves of 0.1 m to 0.2 m are never represented there either: that pair
   // is what everyone expects and earns no note; any other band or step the
@@ -282,11 +316,13 @@ PlanOutcome planGeneration(const GenerateOptions& options) {
                               std::to_string(hardware) + " threads at once)"};
   }
   if (shared > limit || perRealization > limit - shared) {
-    return {std::nullopt, std::to_string(plan.points) + " points x " + std::to_string(options.tracks) +
-                              " tracks need " + mebibytes(perRealization + shared) + " (" +
-                              mebibytes(perRealization) + " of heights and " + mebibytes(shared) +
+    return {std::nullopt, "not enough memory: " + std::to_string(plan.points) + " points x " +
+                              std::to_string(options.tracks) + " tracks need " + mebibytes(perRealization + shared) +
+                              " (" + mebibytes(perRealization) + " of heights and " + mebibytes(shared) +
                               " for the transform and the output), more than the " + mebibytes(limit) +
-                              " of memory available: generate fewer points or tracks at a time"};
+                              " of memory available" +
+                              (options.memoryLimitBytes != 0 ? std::string() : " (" + memoryLimit().bound + ")") +
+                              ": generate fewer points or tracks at a time"};
   }
   const std::uint64_t fit = (limit - shared) / perRealization;
   if (fit < jobs) {
@@ -301,12 +337,42 @@ PlanOutcome planGeneration(const GenerateOptions& options) {
   return {std::move(plan), {}};
 }
 
-std::uint64_t defaultMemoryLimitBytes() {
-  std::uint64_t memory = physicalMemoryBytes();
-  if (const auto group = controlGroupLimitBytes()) memory = std::min(memory, *group);
-  if (const auto room = addressSpaceRoomBytes()) memory = std::min(memory, *room);
-  return memory / 10 * 8;
+MemoryLimit memoryLimit() {
+  MemoryLimit m{physicalMemoryBytes() / 10 * 8, "four fifths of the machine's memory"};
+  const auto tighter = [&m](std::uint64_t bytes, std::string bound) {
+    if (bytes < m.bytes) m = {bytes, std::move(bound)};
+  };
+  if (const auto group = controlGroupLimitBytes()) {
+    tighter(*group / 10 * 8, "four fifths of the control group's limit of " + mebibytes(*group));
+  }
+  // Every mapping counts against the address-space limit, the heights'
+  // and the transform's, and so does every thread's reserved stack.
+  if (const auto left = leftOfLimit(RLIMIT_AS, "VmSize:")) {
+    const std::uint64_t kept = threadReservationBytes() + UNCOUNTED_BYTES;
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    tighter(*left > kept ? *left - kept : 0,
+            "the address-space limit of " + mebibytes(limit.rlim_cur) + " less the " +
+                mebibytes(static_cast<std::uint64_t>(limit.rlim_cur) - *left) +
+                " the process already maps and room for its threads");
+  }
+  if (const auto left = leftOfLimit(RLIMIT_DATA, "VmData:")) {
+    rlimit limit{};
+    getrlimit(RLIMIT_DATA, &limit);
+    tighter(*left > UNCOUNTED_BYTES ? *left - UNCOUNTED_BYTES : 0,
+            "the data-size limit of " + mebibytes(limit.rlim_cur) + " less the " +
+                mebibytes(static_cast<std::uint64_t>(limit.rlim_cur) - *left) + " the process already holds");
+  }
+  return m;
 }
+
+std::uint64_t defaultMemoryLimitBytes() { return memoryLimit().bytes; }
+
+std::string outOfMemory(const std::string& doing) {
+  const MemoryLimit m = memoryLimit();
+  return "not enough memory while " + doing + ": " + mebibytes(m.bytes) + " are available (" + m.bound + ")";
+}
+
 
 std::uint64_t outputBufferBytes(unsigned threads) {
   // Two pieces of output per thread (output_blocks.h), with room for the

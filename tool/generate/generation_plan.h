@@ -13,6 +13,7 @@
 #include "tool/generate/invocation.h"
 #include "tool/generate/road_class_selection.h"
 #include "tool/generate/road_spectrum_model.h"
+#include "tool/generate/transform_memory.h"
 
 namespace niwelak::generate {
 
@@ -45,6 +46,15 @@ struct GenerateOptions {
 inline constexpr std::uint64_t DEFAULT_POINTS = 1024;
 inline constexpr std::uint64_t MAX_POINTS = std::uint64_t{1} << 30;
 inline constexpr int MAX_TRACKS = 10000;
+// The slope exponents a road may have: beyond them the power law over any
+// band spans more than the doubles.
+inline constexpr double MIN_WE = 0.0;
+inline constexpr double MAX_WE = 10.0;
+// Bounds of the expected variance of the heights [m^2]: below, the
+// variances of single lines lose their digits in subnormal numbers;
+// above, the transform's sums approach overflow.
+inline constexpr double MIN_VARIANCE = 1e-280;
+inline constexpr double MAX_VARIANCE = 1e280;
 
 struct GenerationPlan {
   GenerateOptions options;  // as given, with jobs resolved
@@ -97,10 +107,22 @@ struct PlanOutcome {
 
 PlanOutcome planGeneration(const GenerateOptions& options);
 
-// The memory a run may take when GenerateOptions::memoryLimitBytes is 0:
-// four fifths of the machine's memory, or of the control group's limit
-// or the room an address-space limit leaves when that is lower.
+// The memory a run may take when GenerateOptions::memoryLimitBytes is 0,
+// and which bound it is, in words: the least of four fifths of the
+// machine's memory, four fifths of the control group's limit, and what the
+// address-space (RLIMIT_AS) and data-size (RLIMIT_DATA) limits leave
+// beside what the process already holds of them.
+struct MemoryLimit {
+  std::uint64_t bytes = 0;
+  std::string bound;
+};
+MemoryLimit memoryLimit();
 std::uint64_t defaultMemoryLimitBytes();
+
+// "not enough memory while <doing>", with what memoryLimit() finds
+// available once the failed work has given its memory back.
+std::string outOfMemory(const std::string& doing);
+
 
 // The bytes each writer keeps for its output in flight (output_blocks.h),
 // counted in sharedBytes.

@@ -8,8 +8,11 @@
 #include <limits>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "tool/generate/generation_plan.h"
 
 namespace niwelak::generate {
 namespace {
@@ -47,7 +50,7 @@ class OrderedPieces {
         piece.clear();
         format_(index, piece);
       } catch (const std::bad_alloc&) {
-        stop("out of memory while formatting");
+        stop(outOfMemory("formatting"));
         return;
       } catch (const std::exception& e) {
         stop(e.what());
@@ -130,7 +133,7 @@ std::string writePiecesInOrder(std::FILE* out, std::size_t count, unsigned threa
         piece.clear();
         format(index, piece);
       } catch (const std::bad_alloc&) {
-        return "out of memory while formatting";
+        return outOfMemory("formatting");
       } catch (const std::exception& e) {
         return e.what();
       }
@@ -143,7 +146,21 @@ std::string writePiecesInOrder(std::FILE* out, std::size_t count, unsigned threa
   {
     std::vector<std::jthread> pool;
     pool.reserve(workers);
-    for (unsigned w = 0; w < workers; ++w) pool.emplace_back([&pieces] { pieces.work(); });
+    // A thread that cannot be started (its stack finds no room under an
+    // address-space limit) leaves the pieces to those that were: they
+    // flow with any number of them, but without one the writer would wait
+    // for ever.
+    for (unsigned w = 0; w < workers; ++w) {
+      try {
+        pool.emplace_back([&pieces] { pieces.work(); });
+      } catch (const std::system_error& e) {
+        if (pool.empty()) {
+          pieces.stop("cannot start a thread to format the " + what + " output: " + e.what());
+          return "cannot start a thread to format the " + what + " output: " + e.what();
+        }
+        break;
+      }
+    }
     error = pieces.write(out, what);
     if (!error.empty()) pieces.stop(error);
   }

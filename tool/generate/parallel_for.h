@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -36,7 +37,12 @@ void parallelFor(std::size_t count, unsigned threads, Work&& work) {
   {
     std::vector<std::jthread> pool;
     pool.reserve(helpers);
-    for (std::size_t h = 0; h < helpers; ++h) pool.emplace_back(run);
+    // A helper that cannot be started (no room for its stack under an
+    // address-space limit) leaves its share to the others and this thread.
+    try {
+      for (std::size_t h = 0; h < helpers; ++h) pool.emplace_back(run);
+    } catch (const std::system_error&) {
+    }
     run();
   }
   if (error) std::rethrow_exception(error);

@@ -5,10 +5,13 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "tool/generate/road_synthesizer.h"
+
+#include "tool/generate/generation_plan.h"
 
 namespace niwelak::generate {
 namespace {
@@ -48,7 +51,7 @@ class OrderedBatch {
       }
     } catch (const std::bad_alloc&) {
       std::lock_guard lock(mutex_);
-      fail("out of memory while generating");
+      fail(outOfMemory("generating"));
     } catch (const std::exception& e) {
       std::lock_guard lock(mutex_);
       fail(e.what());
@@ -120,14 +123,14 @@ std::string runSingle(const GenerationPlan& plan, RealizationSink& sink, const P
     realization = synthesizer.makeRealization();
     synthesizer.synthesize(0, realization, plan.threads);
   } catch (const std::bad_alloc&) {
-    return "out of memory while generating";
+    return outOfMemory("generating");
   }
   try {
     std::string error = sink.accept(0, realization);
     if (error.empty() && progress) progress(1, 1);
     return error;
   } catch (const std::bad_alloc&) {
-    return "out of memory while writing";
+    return outOfMemory("writing");
   }
 }
 
@@ -141,14 +144,22 @@ std::string runBatch(const GenerationPlan& plan, RealizationSink& sink, const Pr
       batch.work();
     } else {
       std::vector<std::jthread> workers;
+      // A thread that cannot be started (no room for its stack under an
+      // address-space limit) leaves the realizations to the others; with
+      // none started, this thread does them all.
       for (unsigned j = 0; j < plan.jobs; ++j) {
-        workers.emplace_back([&batch] { batch.work(); });
+        try {
+          workers.emplace_back([&batch] { batch.work(); });
+        } catch (const std::system_error&) {
+          break;
+        }
       }
+      if (workers.empty()) batch.work();
       workers.clear();  // joins
     }
     return batch.error();
   } catch (const std::bad_alloc&) {
-    return "out of memory while preparing the transform";
+    return outOfMemory("preparing the transform");
   }
 }
 

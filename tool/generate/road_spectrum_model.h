@@ -29,7 +29,10 @@ struct RoadSpectrumModel {
   // of every piece differ by less than 1e-12 of the whole, or 1e-15 of the
   // unfiltered integral near the filter's zeros; against 40-digit
   // quadrature its error is below 1.3e-12 of the integral and 6e-16 of the
-  // unfiltered one.
+  // unfiltered one.  Where OMEGA SLA exceeds 4096 it is the filter's
+  // asymptotic series instead, so the work is bounded whatever SLA and the
+  // range; NaN when the quadrature cannot converge (an integrand beyond
+  // the doubles).
   double integral(double a, double b) const;
   // The same over [a, a + width] with 0 < omegaLow <= a and
   // a + width <= omegaHigh, the width given exactly rather than as the
@@ -38,6 +41,13 @@ struct RoadSpectrumModel {
   // The power law alone, GWM0 (OMEGA / OMEGA0)^-WE, integrated from a > 0
   // over the given width, without band or filter.
   double powerLawIntegral(double a, double width) const;
+
+ private:
+  // integralInsideBand's two ways with the filter: quadrature where
+  // OMEGA SLA is moderate, with `unfiltered` the power law's integral over
+  // the same range, and the asymptotic series where it is large.
+  double filteredQuadrature(double a, double width, double unfiltered) const;
+  double filteredTail(double a, double width) const;
 };
 
 }  // namespace niwelak::generate

@@ -8,10 +8,13 @@
 #include <mutex>
 #include <new>
 #include <span>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "tool/generate/complex_gaussian_stream.h"
 #include "tool/generate/parallel_for.h"
+#include "tool/generate/transform_memory.h"
 
 namespace niwelak::generate {
 namespace {
@@ -38,11 +41,11 @@ std::complex<double>* spectrum(const Realization& out, int t) {
 
 }  // namespace
 
-RoadSynthesizer::RoadSynthesizer(const GenerationPlan& plan)
-    : plan_(plan), model_(plan.spectrum, plan.omegaStep, plan.spectralLines()) {
+RoadSynthesizer::RoadSynthesizer(const GenerationPlan& plan, Interruption interrupted)
+    : plan_(plan), model_(plan.spectrum, plan.omegaStep, plan.spectralLines()), interrupted_(std::move(interrupted)) {
   if (plan_.keepsAmplitudes()) {
     amplitude_.resize(plan_.spectralLines() + 1);
-    model_.variances(1, std::span<double>(amplitude_).subspan(1), plan_.threads);
+    model_.variances(1, std::span<double>(amplitude_).subspan(1), plan_.threads, interrupted_);
     const std::size_t lines = plan_.spectralLines();
     for (std::size_t k = 1; k <= lines; ++k) {
       amplitude_[k] = model_.sign(k) * std::sqrt(k < lines ? amplitude_[k] / 2.0 : amplitude_[k]);
@@ -55,17 +58,23 @@ RoadSynthesizer::RoadSynthesizer(const GenerationPlan& plan)
   // with it the last bits of the heights.  FFTW's own threads are not used:
   // its threaded plans differ in the last bits with the number of threads.
   const std::size_t points = plan_.points;
-  inverse_ = std::async(std::launch::async, [points]() -> fftw_plan_s* {
-               try {
-                 Realization scratch(1, points);
-                 std::lock_guard lock(plannerMutex());
-                 return fftw_plan_dft_c2r_1d(static_cast<int>(points),
-                                             reinterpret_cast<fftw_complex*>(scratch.slot(0)), scratch.slot(0),
-                                             FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
-               } catch (const std::bad_alloc&) {
-                 return nullptr;  // told when the plan is needed
-               }
-             }).share();
+  const auto planInverse = [points]() -> fftw_plan_s* {
+    try {
+      Realization scratch(1, points);
+      std::lock_guard lock(plannerMutex());
+      tryTransformWork(points);
+      return fftw_plan_dft_c2r_1d(static_cast<int>(points), reinterpret_cast<fftw_complex*>(scratch.slot(0)),
+                                  scratch.slot(0), FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+    } catch (const std::bad_alloc&) {
+      return nullptr;  // told when the plan is needed
+    }
+  };
+  try {
+    inverse_ = std::async(std::launch::async, planInverse).share();
+  } catch (const std::system_error&) {
+    // No thread to spare (no room for its stack): planned when first needed.
+    inverse_ = std::async(std::launch::deferred, planInverse).share();
+  }
 }
 
 RoadSynthesizer::~RoadSynthesizer() {
@@ -153,6 +162,7 @@ void RoadSynthesizer::synthesize(std::uint64_t index, Realization& out, unsigned
 
   const std::size_t runs = (lines + LINES_PER_RUN - 1) / LINES_PER_RUN;
   parallelFor(runs, threads, [&](std::size_t r) {
+    if (interrupted_ && interrupted_()) throw Interrupted{};
     const std::size_t first = 1 + r * LINES_PER_RUN;
     mixLines(first, std::min(lines + 1, first + LINES_PER_RUN), out);
   });

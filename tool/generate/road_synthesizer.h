@@ -24,7 +24,9 @@ namespace niwelak::generate {
 
 class RoadSynthesizer {
  public:
-  explicit RoadSynthesizer(const GenerationPlan& plan);
+  // `interrupted` is asked between runs of lines, of the amplitudes here
+  // and of every realization; true stops the work with Interrupted.
+  explicit RoadSynthesizer(const GenerationPlan& plan, Interruption interrupted = {});
   ~RoadSynthesizer();
   RoadSynthesizer(const RoadSynthesizer&) = delete;
   RoadSynthesizer& operator=(const RoadSynthesizer&) = delete;
@@ -43,6 +45,7 @@ class RoadSynthesizer {
 
   GenerationPlan plan_;
   SpectralLineModel model_;
+  Interruption interrupted_;
   // Signed amplitudes of lines 0 .. N/2, the same in every realization:
   // sqrt(V_k / 2), and sqrt(V) for the Nyquist line.  Kept only when many
   // realizations share it (GenerationPlan::keepsAmplitudes); otherwise

@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "tool/generate/parallel_for.h"
+
 namespace niwelak::generate {
 namespace {
 
@@ -39,8 +41,11 @@ SpectralLineModel::SpectralLineModel(const RoadSpectrumModel& spectrum, double o
   }
 }
 
+// A filter that changes nothing in the cell (OMEGA SLA below 1e-8: its
+// products may be subnormal, without the digits the rule needs) is left
+// to integralInsideBand, which knows it as such.
 bool SpectralLineModel::quickCell(std::size_t k) const {
-  return spectrum_.tyreHalfLength != 0.0 && k >= QUICK_FIRST_LINE && k < lines_ &&
+  return spectrum_.tyreHalfLength * cellHigh(k) > 1e-8 && k >= QUICK_FIRST_LINE && k < lines_ &&
          cellLow(k) > spectrum_.omegaLow && cellHigh(k) < spectrum_.omegaHigh &&
          0.5 * omegaStep_ * spectrum_.tyreHalfLength <= QUICK_MAX_ARGUMENT;
 }
@@ -61,7 +66,11 @@ double SpectralLineModel::quickFilteredVariance(std::size_t k) const {
     unfiltered += GAUSS_WEIGHTS[i] * law;
     filtered += GAUSS_WEIGHTS[i] * law * (sine / x) * (sine / x);
   }
-  const double scale = spectrum_.gwm0 * REFERENCE_OMEGA * std::pow(c / REFERENCE_OMEGA, -we) * h;
+  double scale = spectrum_.gwm0 * REFERENCE_OMEGA * std::pow(c / REFERENCE_OMEGA, -we) * h;
+  if (!(scale > 0.0) || !std::isfinite(scale)) {
+    // c^-WE beyond the doubles, which the product need not be.
+    scale = std::exp(std::log(spectrum_.gwm0 * REFERENCE_OMEGA) - we * std::log(c / REFERENCE_OMEGA) + std::log(h));
+  }
   const double exact = spectrum_.powerLawIntegral(c - h, omegaStep_);
   if (!(std::fabs(scale * unfiltered - exact) <= QUICK_TOLERANCE * exact)) {
     return spectrum_.integralInsideBand(c - h, omegaStep_);
@@ -90,23 +99,19 @@ double SpectralLineModel::variance(std::size_t k) const {
   return spectrum_.integralInsideBand(a, whole ? nominal : b - a);
 }
 
-void SpectralLineModel::variances(std::size_t first, std::span<double> out, unsigned threads) const {
-  // Below this many lines a thread costs more than it saves.
-  constexpr std::size_t PER_THREAD = 1 << 14;
+void SpectralLineModel::variances(std::size_t first, std::span<double> out, unsigned threads,
+                                  const Interruption& interrupted) const {
+  // Below this many lines a thread costs more than it saves; a run of this
+  // many takes a few milliseconds, which is how long an interruption waits.
+  constexpr std::size_t PER_RUN = 1 << 14;
   const std::size_t count = out.size();
-  const std::size_t useful = std::max<std::size_t>(1, count / PER_THREAD);
-  const std::size_t workers = std::min<std::size_t>(std::max(1u, threads), useful);
-  const auto run = [&](std::size_t from, std::size_t to) {
+  const std::size_t runs = (count + PER_RUN - 1) / PER_RUN;
+  const unsigned workers = static_cast<unsigned>(std::min<std::size_t>(std::max(1u, threads), std::max<std::size_t>(1, runs)));
+  parallelFor(runs, workers, [&](std::size_t r) {
+    if (interrupted && interrupted()) throw Interrupted{};
+    const std::size_t from = r * PER_RUN, to = std::min(count, from + PER_RUN);
     for (std::size_t i = from; i < to; ++i) out[i] = variance(first + i);
-  };
-  if (workers <= 1) {
-    run(0, count);
-    return;
-  }
-  std::vector<std::jthread> pool;
-  for (std::size_t w = 0; w < workers; ++w) {
-    pool.emplace_back(run, count * w / workers, count * (w + 1) / workers);
-  }
+  });
 }
 
 double SpectralLineModel::meanPeriodogramOf(std::size_t k, double variance) const {

@@ -24,11 +24,18 @@
 // compare generated roads with it.
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <span>
 
 #include "tool/generate/road_spectrum_model.h"
 
 namespace niwelak::generate {
+
+// Asked now and then by a long computation whether to stop; true stops it
+// by throwing Interrupted.  It may be asked on any thread the computation
+// runs on.
+using Interruption = std::function<bool()>;
+struct Interrupted {};
 
 class SpectralLineModel {
  public:
@@ -47,8 +54,10 @@ class SpectralLineModel {
   // within the band.
   double variance(std::size_t k) const;
   // variance(k) for k = first, first + 1, ... into `out`, in parallel over
-  // `threads` threads when there are many.
-  void variances(std::size_t first, std::span<double> out, unsigned threads = 1) const;
+  // `threads` threads when there are many, asking `interrupted` between
+  // runs of lines.
+  void variances(std::size_t first, std::span<double> out, unsigned threads = 1,
+                 const Interruption& interrupted = {}) const;
 
   // The expected periodogram of line k, |DFT_k|^2 / (N^2 DOMEGA / 2)
   // [m^3/rad], the convention in which a line of the interactive program

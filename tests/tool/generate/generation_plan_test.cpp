@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <numbers>
 #include <string>
+#include <thread>
 
 #include "tool/generate/road_class_selection.h"
 
@@ -221,6 +228,44 @@ TEST(GenerationPlan, RefusesWhatTheMemoryCannotHold) {
   EXPECT_LE(fits.plan->peakBytes(), needed);
   // Never below the machine's own limit when none is given.
   EXPECT_GT(defaultMemoryLimitBytes(), std::uint64_t{0});
+}
+
+// What the process maps, from /proc/self/status, read here on its own.
+std::uint64_t mappedBytes() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  char line[256];
+  unsigned long long kib = 0;
+  while (f != nullptr && std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::sscanf(line, "VmSize: %llu", &kib) == 1) break;
+  }
+  if (f != nullptr) std::fclose(f);
+  return static_cast<std::uint64_t>(kib) * 1024;
+}
+
+// Under an address-space limit 400 MiB above what the process maps, the
+// memory available is at most those 400 MiB, and says that this limit set
+// it; in a child, which may take
+// the limit without harming the other tests.  ASan's shadow memory needs
+// more address space than any such limit leaves.
+TEST(MemoryLimit, CountsTheAddressSpaceLimitLessWhatIsMapped) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "a sanitized build cannot run under an address-space limit";
+#endif
+  const std::uint64_t room = std::uint64_t{400} << 20;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{mappedBytes() + room, RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(10);
+    const MemoryLimit m = memoryLimit();
+    if (m.bound.find("the address-space limit of ") != 0) _exit(11);
+    if (m.bytes > room) _exit(12);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: setrlimit failed, 11: another bound, 12: more than the limit leaves";
 }
 
 }  // namespace
