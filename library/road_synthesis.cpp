@@ -42,8 +42,13 @@ generate::GenerationPlan planned(const GenerateOptions& options) {
 
 // As the plan judges one realization: most of the memory the machine, or
 // the control group the process runs in, allows.
+unsigned runThreads(const GenerateOptions& options) {
+  return options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+}
+
 std::uint64_t memoryLimit(const GenerateOptions& options) {
-  return options.memoryLimitBytes != 0 ? options.memoryLimitBytes : generate::defaultMemoryLimitBytes();
+  return options.memoryLimitBytes != 0 ? options.memoryLimitBytes
+                                       : generate::defaultMemoryLimitBytes(runThreads(options));
 }
 
 std::string mebibytes(long double bytes) { return fmt::format("{:.10g} MiB", std::ceil(bytes / (1024.0L * 1024.0L))); }
@@ -64,7 +69,7 @@ std::shared_ptr<RoadData> allocate(generate::GenerationPlan plan, const Generate
   const long double transform = static_cast<long double>(generate::transformWorkBytes(plan.points));
   const std::uint64_t limit = memoryLimit(options);
   if (bytes + transform > static_cast<long double>(limit)) {
-    const std::string bound = options.memoryLimitBytes != 0 ? "" : " (" + generate::memoryLimit().bound + ")";
+    const std::string bound = options.memoryLimitBytes != 0 ? "" : " (" + generate::memoryLimit(runThreads(options)).bound + ")";
     throw Error(Error::Kind::InvalidArgument,
                 fmt::format("not enough memory: {} realization{} x {} track{} x {} points need {} and their transform "
                             "{}, more than the {} of memory available{}",

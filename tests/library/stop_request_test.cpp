@@ -16,7 +16,9 @@ namespace {
 
 GenerateOptions longRoad(std::uint64_t realizations, int tracks) {
   GenerateOptions o;
-  o.roadClass = chooseRoadClass(RoadClassChoice{.code = 6});
+  RoadClassChoice choice;
+  choice.code = 6;
+  o.roadClass = chooseRoadClass(choice);
   o.points = std::uint64_t{1} << 21;
   o.tracks = tracks;
   o.realizations = realizations;

@@ -58,14 +58,20 @@ class MemoryLimit : public ::testing::Test {
   // nothing left where the output was to go.
   void expectRefused(const ToolRun& run, const std::string& what, const std::string& output) {
     EXPECT_EQ(run.exitCode, 2) << what << run.err;
-    EXPECT_NE(run.err.find("not enough memory: "), std::string::npos) << what << run.err;
+    // Refused when it runs short, or up front when its input alone is more
+    // than the tool may hold.
+    const bool shortage = run.err.find("not enough memory: ") != std::string::npos;
+    const bool inputTooLarge = run.err.find(" the tool may hold of one input (half the ") != std::string::npos;
+    EXPECT_TRUE(shortage || inputTooLarge) << what << run.err;
     EXPECT_NE(run.err.find(" MiB "), std::string::npos) << what << run.err;
     EXPECT_NE(run.err.find("the address-space limit of "), std::string::npos) << what << run.err;
     EXPECT_EQ(run.err.find("std::bad_alloc"), std::string::npos) << what << run.err;
-    if (!output.empty()) EXPECT_FALSE(fs::exists(output)) << what << ": " << output << " left behind";
+    if (!output.empty()) {
+      EXPECT_FALSE(fs::exists(output)) << what << ": " << output << " left behind";
+    }
     for (const auto& entry : fs::directory_iterator(directory_)) {
       const std::string name = entry.path().filename().string();
-      EXPECT_TRUE(name == "road.npy") << what << ": left " << name;
+      EXPECT_EQ(name, "road.npy") << what << ": left " << name;
     }
   }
 

@@ -81,13 +81,15 @@ std::optional<std::uint64_t> leftOfLimit(int resource, const char* usedField) {
 
 // Address space that threads reserve beside the heap: each its stack, and
 // the allocator's arena.
-std::uint64_t threadReservationBytes() {
+std::uint64_t threadReservationBytes(unsigned runThreads) {
   rlimit stack{};
   std::uint64_t perThread = std::uint64_t{8} << 20;
   if (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY) {
     perThread = std::max<std::uint64_t>(perThread, static_cast<std::uint64_t>(stack.rlim_cur));
   }
-  const std::uint64_t threads = std::max(1u, std::thread::hardware_concurrency()) + 2;
+  // The run's own, beside the calling thread and the one that plans the
+  // transform.
+  const std::uint64_t threads = std::uint64_t{std::max(1u, runThreads)} + 2;
   return threads * (perThread + (std::uint64_t{1} << 20));
 }
 
@@ -304,7 +306,8 @@ PlanOutcome planGeneration(const GenerateOptions& options) {
     jobs = static_cast<unsigned>(options.realizations);
   }
   plan.jobs = jobs;
-  const std::uint64_t limit = options.memoryLimitBytes != 0 ? options.memoryLimitBytes : defaultMemoryLimitBytes();
+  const std::uint64_t limit =
+      options.memoryLimitBytes != 0 ? options.memoryLimitBytes : defaultMemoryLimitBytes(plan.threads);
   const std::uint64_t perRealization = plan.bytesPerRealization();
   const std::uint64_t shared = plan.sharedBytes();
   const std::uint64_t buffers = outputBufferBytes(plan.threads);
@@ -321,7 +324,7 @@ PlanOutcome planGeneration(const GenerateOptions& options) {
                               " (" + mebibytes(perRealization) + " of heights and " + mebibytes(shared) +
                               " for the transform and the output), more than the " + mebibytes(limit) +
                               " of memory available" +
-                              (options.memoryLimitBytes != 0 ? std::string() : " (" + memoryLimit().bound + ")") +
+                              (options.memoryLimitBytes != 0 ? std::string() : " (" + memoryLimit(plan.threads).bound + ")") +
                               ": generate fewer points or tracks at a time"};
   }
   const std::uint64_t fit = (limit - shared) / perRealization;
@@ -337,7 +340,7 @@ PlanOutcome planGeneration(const GenerateOptions& options) {
   return {std::move(plan), {}};
 }
 
-MemoryLimit memoryLimit() {
+MemoryLimit memoryLimit(unsigned threads) {
   MemoryLimit m{physicalMemoryBytes() / 10 * 8, "four fifths of the machine's memory"};
   const auto tighter = [&m](std::uint64_t bytes, std::string bound) {
     if (bytes < m.bytes) m = {bytes, std::move(bound)};
@@ -348,7 +351,7 @@ MemoryLimit memoryLimit() {
   // Every mapping counts against the address-space limit, the heights'
   // and the transform's, and so does every thread's reserved stack.
   if (const auto left = leftOfLimit(RLIMIT_AS, "VmSize:")) {
-    const std::uint64_t kept = threadReservationBytes() + UNCOUNTED_BYTES;
+    const std::uint64_t kept = threadReservationBytes(threads) + UNCOUNTED_BYTES;
     rlimit limit{};
     getrlimit(RLIMIT_AS, &limit);
     tighter(*left > kept ? *left - kept : 0,
@@ -366,7 +369,7 @@ MemoryLimit memoryLimit() {
   return m;
 }
 
-std::uint64_t defaultMemoryLimitBytes() { return memoryLimit().bytes; }
+std::uint64_t defaultMemoryLimitBytes(unsigned threads) { return memoryLimit(threads).bytes; }
 
 std::string outOfMemory(const std::string& doing) {
   const MemoryLimit m = memoryLimit();

@@ -111,13 +111,14 @@ PlanOutcome planGeneration(const GenerateOptions& options);
 // and which bound it is, in words: the least of four fifths of the
 // machine's memory, four fifths of the control group's limit, and what the
 // address-space (RLIMIT_AS) and data-size (RLIMIT_DATA) limits leave
-// beside what the process already holds of them.
+// beside what the process already holds of them and the stacks of the
+// `threads` the run starts.
 struct MemoryLimit {
   std::uint64_t bytes = 0;
   std::string bound;
 };
-MemoryLimit memoryLimit();
-std::uint64_t defaultMemoryLimitBytes();
+MemoryLimit memoryLimit(unsigned threads = 1);
+std::uint64_t defaultMemoryLimitBytes(unsigned threads = 1);
 
 // "not enough memory while <doing>", with what memoryLimit() finds
 // available once the failed work has given its memory back.

@@ -72,7 +72,13 @@ bool InputBytes::reserve(std::size_t capacity) {
 }
 
 InputBytes::InputBytes(const std::string& path, std::uint64_t limit) {
-  if (limit == 0) limit = inputLimitBytes();
+  // Where the limit is the tool's own, the message says what set it.
+  std::string why = " the tool may hold of one input";
+  if (limit == 0) {
+    const generate::MemoryLimit memory = generate::memoryLimit();
+    limit = memory.bytes / 2;
+    why += " (half the " + mebibytes(memory.bytes) + " available to it: " + memory.bound + ")";
+  }
   const std::string shown = generate::shownText(path);
   const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) {
@@ -91,9 +97,9 @@ InputBytes::InputBytes(const std::string& path, std::uint64_t limit) {
   // A regular file that gives its size; the others (and the files of
   // /proc, whose size reads 0) are read as a stream.
   if (S_ISREG(st.st_mode) && st.st_size > 0) {
-    readRegular(fd.get(), shown, st, limit);
+    readRegular(fd.get(), shown, st, limit, why);
   } else {
-    readStream(fd.get(), shown, limit);
+    readStream(fd.get(), shown, limit, why);
   }
   if (!error_.empty()) {
     held_.reset();
@@ -101,11 +107,11 @@ InputBytes::InputBytes(const std::string& path, std::uint64_t limit) {
   }
 }
 
-void InputBytes::readRegular(int fd, const std::string& shown, const struct stat& before, std::uint64_t limit) {
+void InputBytes::readRegular(int fd, const std::string& shown, const struct stat& before, std::uint64_t limit,
+                             const std::string& why) {
   const auto size = static_cast<std::uint64_t>(before.st_size);
   if (size > limit) {
-    error_ = shown + ": is " + mebibytes(size) + ", more than the " + mebibytes(limit) +
-             " the tool may hold of one input (half the memory available to it)";
+    error_ = shown + ": is " + mebibytes(size) + ", more than the " + mebibytes(limit) + why;
     return;
   }
   if (!reserve(static_cast<std::size_t>(size))) {
@@ -138,7 +144,7 @@ void InputBytes::readRegular(int fd, const std::string& shown, const struct stat
   }
 }
 
-void InputBytes::readStream(int fd, const std::string& shown, std::uint64_t limit) {
+void InputBytes::readStream(int fd, const std::string& shown, std::uint64_t limit, const std::string& why) {
   for (;;) {
     if (size_ == capacity_) {
       // Doubling while small, then a piece at a time: what the stream
@@ -157,9 +163,8 @@ void InputBytes::readStream(int fd, const std::string& shown, std::uint64_t limi
     if (got == 0) return;
     size_ += static_cast<std::size_t>(got);
     if (size_ > limit) {
-      error_ = shown + ": gives more than the " + mebibytes(limit) +
-               " the tool may hold of one input (half the memory available to it) and is not a regular file: "
-               "save it to a file, or read fewer heights at a time";
+      error_ = shown + ": gives more than the " + mebibytes(limit) + why +
+               " and is not a regular file: save it to a file, or read fewer heights at a time";
       return;
     }
   }

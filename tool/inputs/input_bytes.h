@@ -39,8 +39,10 @@ class InputBytes {
     void operator()(char* p) const;
   };
   bool reserve(std::size_t capacity);
-  void readRegular(int fd, const std::string& shown, const struct stat& before, std::uint64_t limit);
-  void readStream(int fd, const std::string& shown, std::uint64_t limit);
+  // `why` follows the limit in a message: what the limit is.
+  void readRegular(int fd, const std::string& shown, const struct stat& before, std::uint64_t limit,
+                   const std::string& why);
+  void readStream(int fd, const std::string& shown, std::uint64_t limit, const std::string& why);
 
   std::unique_ptr<char, Free> held_;
   std::size_t size_ = 0, capacity_ = 0;
