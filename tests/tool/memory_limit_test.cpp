@@ -14,15 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "address_sanitizer.h"
 #include "run_tool.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define NIWELAK_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define NIWELAK_UNDER_ASAN 1
-#endif
-#endif
 
 namespace niwelak::tool {
 namespace {

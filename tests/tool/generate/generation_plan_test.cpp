@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/address_sanitizer.h"
 #include "tool/generate/road_class_selection.h"
 
 namespace niwelak::generate {
@@ -248,9 +249,7 @@ std::uint64_t mappedBytes() {
 // the limit without harming the other tests.  ASan's shadow memory needs
 // more address space than any such limit leaves.
 TEST(MemoryLimit, CountsTheAddressSpaceLimitLessWhatIsMapped) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "a sanitized build cannot run under an address-space limit";
-#endif
+  if (niwelak::testing::UNDER_ADDRESS_SANITIZER) GTEST_SKIP() << "a sanitized build cannot run under an address-space limit";
   const std::uint64_t room = std::uint64_t{400} << 20;
   const pid_t child = fork();
   ASSERT_GE(child, 0);
