@@ -121,6 +121,17 @@ class IgnoreSigpipe : public ::testing::Test {
   void (*previous_)(int) = SIG_DFL;
 };
 
+// A zero device of the test's own at `path`; empty, or why there is none.
+std::string makeZeroDevice(const std::string& path) {
+  if (::mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
+    return std::string("cannot make a device node here: ") + std::strerror(errno);
+  }
+  const int probe = ::open(path.c_str(), O_RDONLY);
+  if (probe < 0) return std::string("cannot open a device node here: ") + std::strerror(errno);
+  ::close(probe);
+  return {};
+}
+
 // --- InputBytes -----------------------------------------------------------
 
 using InputBytesTest = IgnoreSigpipe;
@@ -179,12 +190,7 @@ TEST_F(InputBytesTest, AFileOfProcWhoseSizeReadsZeroIsReadToItsEnd) {
 TEST_F(InputBytesTest, ADeviceThatNeverEndsIsRefusedAtTheLimit) {
   // A zero device of our own, in the scratch directory.
   const Scratch dir;
-  if (::mknod((dir / "zero").c_str(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
-    GTEST_SKIP() << "cannot make a device node here: " << std::strerror(errno);
-  }
-  const int probe = ::open((dir / "zero").c_str(), O_RDONLY);
-  if (probe < 0) GTEST_SKIP() << "cannot open a device node here: " << std::strerror(errno);
-  ::close(probe);
+  if (const std::string why = makeZeroDevice(dir / "zero"); !why.empty()) GTEST_SKIP() << why;
   const InputBytes in(dir / "zero", std::uint64_t{4} << 20);
   EXPECT_NE(in.error().find("gives more than the 4 MiB the tool may hold of one input"), std::string::npos)
       << in.error();
@@ -242,12 +248,7 @@ TEST_F(StreamInput, AFifoFedMoreThanTheLimitIsRefusedWithTheLimit) {
 TEST(DeviceInput, AZeroDeviceIsRefusedOnceItGaveTheLimit) {
   if (niwelak::testing::UNDER_ADDRESS_SANITIZER) GTEST_SKIP() << "an address-space limit leaves no room for the sanitizer";
   const Scratch dir;
-  if (::mknod((dir / "zero").c_str(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
-    GTEST_SKIP() << "cannot make a device node here: " << std::strerror(errno);
-  }
-  const int probe = ::open((dir / "zero").c_str(), O_RDONLY);
-  if (probe < 0) GTEST_SKIP() << "cannot open a device node here: " << std::strerror(errno);
-  ::close(probe);
+  if (const std::string why = makeZeroDevice(dir / "zero"); !why.empty()) GTEST_SKIP() << why;
   const testing::ToolRun run = runToolLimited("200000", {"info", dir / "zero"});
   EXPECT_EQ(run.exitCode, 2) << run.err;
   EXPECT_NE(run.err.find("zero: gives more than the "), std::string::npos) << run.err;
