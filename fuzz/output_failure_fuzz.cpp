@@ -100,14 +100,17 @@ ssize_t scriptedWrite(void* cookie, const char* data, std::size_t size) {
         return static_cast<ssize_t>(size / 2);
       }
       break;
+    // A cookie's write reports a failure as 0 bytes written, never as -1:
+    // the C library takes its count as it comes, and a negative one would
+    // move its buffer pointers backwards.
     case 6:
       s.refused = true;
       errno = EINTR;
-      return -1;
+      return 0;
     case 7:
       s.refused = true;
       errno = ENOSPC;
-      return -1;
+      return 0;
     default:
       break;
   }
