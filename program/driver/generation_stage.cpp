@@ -1,10 +1,10 @@
-// Generation and statistics: the steps of the post-processing stage in
+// The generation stage of a pass: the steps of the realization grid in
 // their order, with this pass's block of the results file written once the
 // spline table exists and before the grid statistics appear.
 #include "program/driver/results_block.h"
 #include "program/driver/stages.h"
 #include "program/driver/store.h"
-#include "program/postproc/generation_stage.h"
+#include "program/postproc/realization_grid.h"
 
 namespace niwelak {
 

@@ -1,10 +1,10 @@
 #pragma once
-// The stretch of a pass that runs once the road spectrum is ready: the
-// realization grid from the synthesis, its optional listing, the profile of
-// the first trace with its statistics and spline table, and, after the
-// results file has its block, the slopes and statistics of the whole grid.
-// The main routine runs these steps in order and writes the block between
-// buildProfile and reportGridStatistics.
+// The realization grid, in the stretch of a pass that runs once the road
+// spectrum is ready: the grid from the synthesis, its optional listing, the
+// profile of the first trace with its statistics and spline table, and,
+// after the results file has its block, the slopes and statistics of the
+// whole grid.  The pass's generation stage runs these steps in order and
+// writes the block between buildProfile and reportGridStatistics.
 #include "program/synthesis/complex_spectrum.h"
 #include "program/textio/numbers.h"
 

@@ -1,4 +1,4 @@
-#include "program/postproc/generation_stage.h"
+#include "program/postproc/realization_grid.h"
 
 #include <span>
 
