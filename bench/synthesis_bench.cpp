@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "synthesis/fft.h"
-#include "synthesis/realxy1.h"
+#include "program/synthesis/fft.h"
+#include "program/synthesis/realxy1.h"
 
 namespace {
 

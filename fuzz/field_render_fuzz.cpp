@@ -10,8 +10,8 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "textio/field_render.h"
-#include "textio/value_conversion.h"
+#include "program/textio/field_render.h"
+#include "program/textio/value_conversion.h"
 
 namespace {
 

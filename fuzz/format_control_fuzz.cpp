@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "textio/field_render.h"
-#include "textio/format_control.h"
+#include "program/textio/field_render.h"
+#include "program/textio/format_control.h"
 
 namespace {
 

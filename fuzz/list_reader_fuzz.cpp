@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "textio/keyboard_lines.h"
-#include "textio/list_reader.h"
+#include "program/textio/keyboard_lines.h"
+#include "program/textio/list_reader.h"
 
 namespace {
 

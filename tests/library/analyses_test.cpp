@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "e2e/run_program.h"
 #include "library/library_support.h"
 #include "niwelak/checks.h"
 #include "niwelak/error.h"
@@ -22,6 +21,7 @@
 #include "niwelak/psd.h"
 #include "niwelak/reports.h"
 #include "niwelak/results.h"
+#include "program/e2e/run_program.h"
 
 namespace niwelak {
 namespace {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/run_program.h"
+#include "program/e2e/run_program.h"
 #include "run_tool.h"
 #include "tool/analysis/block_psd.h"
 #include "tool/analysis/fast_periodogram.h"

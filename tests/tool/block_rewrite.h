@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "postproc/spline.h"
-#include "postproc/statistics.h"
-#include "textio/format_control.h"
+#include "program/postproc/spline.h"
+#include "program/postproc/statistics.h"
+#include "program/textio/format_control.h"
 #include "tool/results_reader/results_block.h"
 #include "tool/results_reader/results_formats.h"
 

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/road_class_texts.h"
-#include "driver/shared_texts.h"
+#include "program/driver/road_class_texts.h"
+#include "program/driver/shared_texts.h"
 #include "power_law_integrals.h"
 #include "provenance_lines.h"
 #include "run_tool.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/run_program.h"
+#include "program/e2e/run_program.h"
 #include "run_tool.h"
 
 namespace niwelak::tool {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/run_program.h"
+#include "program/e2e/run_program.h"
 #include "provenance_lines.h"
 #include "run_tool.h"
 #include "tool/results_reader/results_reader.h"

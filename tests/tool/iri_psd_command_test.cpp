@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "e2e/run_program.h"
-#include "e2e/typical_pass.h"
+#include "program/e2e/run_program.h"
+#include "program/e2e/typical_pass.h"
 #include "quarter_car_response.h"
 #include "provenance_lines.h"
 #include "run_tool.h"

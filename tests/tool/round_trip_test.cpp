@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "crg_file.h"
-#include "e2e/run_program.h"
+#include "program/e2e/run_program.h"
 #include "provenance_lines.h"
 #include "run_tool.h"
 #include "tool/inputs/road_input.h"

@@ -7,9 +7,9 @@
 #include <limits>
 #include <numbers>
 
-#include "spectrum/road_classes.h"
-#include "spectrum/road_spectrum.h"
-#include "spectrum/tyre_filter.h"
+#include "program/spectrum/road_classes.h"
+#include "program/spectrum/road_spectrum.h"
+#include "program/spectrum/tyre_filter.h"
 #include "tool/analysis/band_averaged_spectrum.h"
 #include "tool/analysis/block_profile.h"
 #include "tool/analysis/fast_periodogram.h"

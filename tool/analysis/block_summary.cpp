@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "spectrum/road_classes.h"
+#include "program/spectrum/road_classes.h"
 #include "tool/analysis/block_profile.h"
 #include "tool/analysis/block_psd.h"
 #include "tool/analysis/iri.h"

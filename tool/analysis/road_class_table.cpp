@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "spectrum/road_classes.h"
+#include "program/spectrum/road_classes.h"
 #include "tool/analysis/road_level.h"
 #include "tool/generate/road_class_labels.h"
 

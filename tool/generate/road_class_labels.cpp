@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "spectrum/road_classes.h"
+#include "program/spectrum/road_classes.h"
 
 namespace niwelak::generate {
 namespace {

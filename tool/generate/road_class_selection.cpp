@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <numbers>
 
-#include "spectrum/road_classes.h"
+#include "program/spectrum/road_classes.h"
 
 namespace niwelak::generate {
 namespace {

@@ -9,10 +9,10 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "postproc/spline.h"
-#include "postproc/statistics.h"
-#include "textio/format_control.h"
-#include "textio/format_program.h"
+#include "program/postproc/spline.h"
+#include "program/postproc/statistics.h"
+#include "program/textio/format_control.h"
+#include "program/textio/format_program.h"
 #include "tool/generate/output_blocks.h"
 #include "tool/results_reader/results_formats.h"
 

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "spectrum/road_classes.h"
+#include "program/spectrum/road_classes.h"
 #include "tool/generate/shown_text.h"
 #include "tool/inputs/wyn_sidecar_reader.h"
 

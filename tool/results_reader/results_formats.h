@@ -1,7 +1,7 @@
 #pragma once
 // The reader takes the layout of a block from the texts the program writes
 // it with.
-#include "driver/results_block_texts.h"
+#include "program/driver/results_block_texts.h"
 
 namespace niwelak::tool {
 namespace results_formats = ::niwelak::results_block_texts;

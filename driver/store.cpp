@@ -1,7 +1,0 @@
-#include "driver/store.h"
-
-namespace niwelak {
-
-Store store;
-
-}  // namespace niwelak

@@ -1,0 +1,7 @@
+#include "program/driver/store.h"
+
+namespace niwelak {
+
+Store store;
+
+}  // namespace niwelak

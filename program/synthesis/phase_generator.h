@@ -1,0 +1,16 @@
+#pragma once
+// The pseudo-random phases of the spectral lines: a multiplicative generator
+// on the fractional part of a single-precision state, restarted from a fixed
+// seed so that the same input always gives the same realization.
+#include "program/textio/numbers.h"
+
+namespace niwelak {
+
+// Sets the state to the seed 0.12345679.
+void PHINIT();
+// Advances the state by one step and returns a phase in [-pi, pi).
+Real PHNEXT();
+// The current state, in [0, 1).
+Real phaseState();
+
+}  // namespace niwelak

@@ -1,0 +1,301 @@
+#include "program/textio/field_render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "program/textio/real_digits.h"
+
+namespace niwelak {
+namespace {
+
+// A Real never shows more significant digits than this; later positions of a
+// field print 0.
+constexpr int SHOWN_DIGITS = 9;
+
+void fill(char* field, int w, char c) { std::memset(field, c, static_cast<std::size_t>(w)); }
+
+// Fills the field for a value that has no digits.  Returns false for a finite
+// value, which leaves the field untouched.
+bool renderNonFinite(Real value, int w, char* field) {
+  if (std::isnan(value)) {
+    fill(field, w, '?');
+  } else if (std::isinf(value)) {
+    fill(field, w, value > 0 ? '+' : '-');
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// 10^0 .. 10^18.
+constexpr std::array<std::uint64_t, 19> POWERS_OF_TEN = [] {
+  std::array<std::uint64_t, 19> table{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& entry : table) {
+    entry = power;
+    power *= 10;
+  }
+  return table;
+}();
+
+// A digit string given digit by digit, as one integer.
+DecimalDigits decimalOf(const SignificantDigits& x) {
+  DecimalDigits d;
+  d.exponent = x.exponent;
+  d.negative = x.negative;
+  if (x.isZero()) return d;
+  for (const unsigned char digit : x.digits) d.n = d.n * 10 + digit;
+  return d;
+}
+
+// Digits after rounding to the precision of a field.  Positions beyond
+// SHOWN_DIGITS, and every position of a value rounded to zero, read 0.
+struct RoundedDigits {
+  std::array<char, SHOWN_DIGITS> text{};  // the digits as characters
+  int exponent = 0;
+  bool zero = true;
+
+  char at(int index) const {
+    if (zero || index < 0 || index >= SHOWN_DIGITS) return '0';
+    return text[static_cast<std::size_t>(index)];
+  }
+};
+
+// "00" to "99", for writing two digits at a time.
+constexpr std::array<char, 200> DIGIT_PAIRS = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Writes the `count` lowest decimal digits of v to out[0 .. count).
+void writeDigits(char* out, std::uint64_t v, int count) {
+  char* p = out + count;
+  for (; count >= 2; count -= 2) {
+    p -= 2;
+    std::memcpy(p, DIGIT_PAIRS.data() + 2 * (v % 100), 2);
+    v /= 100;
+  }
+  if (count == 1) *--p = static_cast<char>('0' + v % 10);
+}
+
+// The first `keep` of the 18 digits of n (0 <= keep <= 9), the digits
+// after them, and half a unit of the last digit kept.
+struct KeptDigits {
+  std::uint64_t kept;
+  std::uint64_t rest;
+  std::uint64_t half;
+};
+
+template <int KEEP>
+KeptDigits keepDigitsOf(std::uint64_t n) {
+  constexpr std::uint64_t unit = POWERS_OF_TEN[static_cast<std::size_t>(SignificantDigits::COUNT - KEEP)];
+  return {n / unit, n % unit, unit / 2};
+}
+
+KeptDigits keepDigits(std::uint64_t n, int keep) {
+  // A constant divisor for every case, so that none takes a division.
+  switch (keep) {
+    case 0: return keepDigitsOf<0>(n);
+    case 1: return keepDigitsOf<1>(n);
+    case 2: return keepDigitsOf<2>(n);
+    case 3: return keepDigitsOf<3>(n);
+    case 4: return keepDigitsOf<4>(n);
+    case 5: return keepDigitsOf<5>(n);
+    case 6: return keepDigitsOf<6>(n);
+    case 7: return keepDigitsOf<7>(n);
+    case 8: return keepDigitsOf<8>(n);
+    default: return keepDigitsOf<9>(n);
+  }
+}
+
+// Rounds to k significant digits (k >= 0).  An exact tie, digit k+1 being 5
+// with nothing after it up to d18, rounds toward zero: only a remainder
+// above the half rounds up.
+RoundedDigits roundTo(const DecimalDigits& x, int k) {
+  RoundedDigits r;
+  r.exponent = x.exponent;
+  if (x.n == 0) return r;
+  const int keep = std::min(k, SHOWN_DIGITS);
+  const KeptDigits split = keepDigits(x.n, keep);
+  std::uint64_t kept = split.kept;
+  const bool up = split.rest > split.half;
+  r.zero = !up && keep == 0;
+  r.text.fill('0');
+  if (up && ++kept == POWERS_OF_TEN[static_cast<std::size_t>(keep)]) {
+    // Carry out of d1: 0.999.. becomes 0.1 x 10^(e+1).
+    r.text[0] = '1';
+    ++r.exponent;
+    return r;
+  }
+  writeDigits(r.text.data(), kept, keep);
+  return r;
+}
+
+char digitChar(int digit) { return static_cast<char>('0' + digit); }
+
+// Puts the optional "0" before the point and the sign to the left of a body
+// of `used` characters already written at the right end of the field.  The
+// room for the zero counts a sign position for every negative value, also one
+// that will show no sign, so such a value never gains the zero by losing its
+// sign.  Returns false when the sign finds no room.
+bool finishLeft(char* field, int w, int used, bool zeroBeforePoint, bool negative, bool showSign) {
+  int left = w - used;  // index of the body's first character
+  if (zeroBeforePoint && left >= (negative ? 2 : 1)) field[--left] = '0';
+  if (showSign) {
+    if (left < 1) return false;
+    field[--left] = '-';
+  }
+  return true;
+}
+
+// The Ew.d layout of a digit string.  The mantissa shows the rounded
+// digits, at most SHOWN_DIGITS of them, then zeros.
+void layOutExponent(const DecimalDigits& x, int w, int d, char* field) {
+  if (w <= 0) return;
+  const int keep = std::min(d, SHOWN_DIGITS);
+  std::uint64_t kept = 0;
+  int e = 0;
+  bool zero = true;
+  if (x.n != 0) {
+    const KeptDigits split = keepDigits(x.n, keep);
+    kept = split.kept;
+    e = x.exponent;
+    const bool up = split.rest > split.half;
+    zero = !up && keep == 0;
+    if (up && ++kept == POWERS_OF_TEN[static_cast<std::size_t>(keep)]) {
+      // Carry out of d1: 0.999.. becomes 0.1 x 10^(e+1).
+      kept = keep > 0 ? POWERS_OF_TEN[static_cast<std::size_t>(keep - 1)] : 0;
+      ++e;
+    }
+  }
+  const int magnitude = e < 0 ? -e : e;
+  const int used = 1 + d + 4;
+  if (magnitude > 999 || used > w) {
+    fill(field, w, '*');
+    return;
+  }
+  fill(field, w - used, ' ');
+  char* body = field + (w - used);
+  body[0] = '.';
+  const int shown = zero ? 0 : keep;
+  writeDigits(body + 1, kept, shown);
+  std::memset(body + 1 + shown, '0', static_cast<std::size_t>(d - shown));
+  char* exponent = body + 1 + d;
+  if (magnitude < 100) {
+    exponent[0] = 'E';
+    exponent[1] = e < 0 ? '-' : '+';
+    exponent[2] = digitChar(magnitude / 10);
+    exponent[3] = digitChar(magnitude % 10);
+  } else {
+    exponent[0] = e < 0 ? '-' : '+';
+    exponent[1] = digitChar(magnitude / 100);
+    exponent[2] = digitChar(magnitude / 10 % 10);
+    exponent[3] = digitChar(magnitude % 10);
+  }
+  const bool nonzeroShown = d > 0 && !zero;
+  if (!finishLeft(field, w, used, true, x.negative, x.negative && nonzeroShown)) fill(field, w, '*');
+}
+
+}  // namespace
+
+SignificantDigits significantDigits(Real value) {
+  const DecimalDigits d = decimalDigits(value);
+  SignificantDigits x;
+  if (d.n == 0) return x;
+  x.exponent = d.exponent;
+  x.negative = d.negative;
+  std::uint64_t n = d.n;
+  for (int i = SignificantDigits::COUNT - 1; i >= 0; --i) {
+    x.digits[static_cast<std::size_t>(i)] = static_cast<unsigned char>(n % 10);
+    n /= 10;
+  }
+  return x;
+}
+
+void renderIntegerField(Integer value, int w, char* field) {
+  if (w <= 0) return;
+  // Unsigned negation keeps the magnitude of the most negative Integer.
+  std::uint32_t magnitude = static_cast<std::uint32_t>(value);
+  if (value < 0) magnitude = 0u - magnitude;
+  char reversed[10];
+  int count = 0;
+  do {
+    reversed[count++] = digitChar(static_cast<int>(magnitude % 10));
+    magnitude /= 10;
+  } while (magnitude != 0);
+  const int needed = count + (value < 0 ? 1 : 0);
+  if (needed > w) {
+    fill(field, w, '*');
+    return;
+  }
+  fill(field, w, ' ');
+  char* out = field + w;
+  for (int i = 0; i < count; ++i) *--out = reversed[i];
+  if (value < 0) *--out = '-';
+}
+
+void renderFixedField(Real value, int w, int d, char* field) {
+  if (w <= 0) return;
+  if (renderNonFinite(value, w, field)) return;
+  const DecimalDigits x = decimalDigits(value);
+  const int k = x.exponent + d;
+  if (k >= w) {
+    fill(field, w, '*');
+    return;
+  }
+  RoundedDigits r;  // k < 0: zero at this precision, nothing rounded
+  if (k >= 0) r = roundTo(x, k);
+
+  // Digit index i of the rounded string stands at the place 10^(e-1-i): the
+  // integer part is indices 0..e-1, the fraction indices e..e+d-1.
+  const int e = r.zero ? 0 : r.exponent;
+  const int integerDigits = std::max(e, 0);
+  const int used = integerDigits + 1 + d;
+  if (used > w) {
+    fill(field, w, '*');
+    return;
+  }
+  fill(field, w, ' ');
+  char* body = field + (w - used);
+  for (int i = 0; i < integerDigits; ++i) body[i] = r.at(i);
+  body[integerDigits] = '.';
+  for (int j = 0; j < d; ++j) body[integerDigits + 1 + j] = r.at(e + j);
+
+  if (!finishLeft(field, w, used, integerDigits == 0, x.negative, x.negative && !r.zero)) fill(field, w, '*');
+}
+
+void renderExponentDigits(const SignificantDigits& x, int w, int d, char* field) {
+  layOutExponent(decimalOf(x), w, d, field);
+}
+
+void renderExponentField(Real value, int w, int d, char* field) {
+  if (w <= 0) return;
+  if (renderNonFinite(value, w, field)) return;
+  layOutExponent(decimalDigits(value), w, d, field);
+}
+
+std::string renderInteger(Integer value, int w) {
+  std::string text(static_cast<std::size_t>(std::max(w, 0)), ' ');
+  renderIntegerField(value, w, text.data());
+  return text;
+}
+
+std::string renderFixed(Real value, int w, int d) {
+  std::string text(static_cast<std::size_t>(std::max(w, 0)), ' ');
+  renderFixedField(value, w, d, text.data());
+  return text;
+}
+
+std::string renderExponent(Real value, int w, int d) {
+  std::string text(static_cast<std::size_t>(std::max(w, 0)), ' ');
+  renderExponentField(value, w, d, text.data());
+  return text;
+}
+
+}  // namespace niwelak

@@ -1,0 +1,219 @@
+#include "program/textio/format_control.h"
+
+#include <algorithm>
+
+#include "program/textio/field_render.h"
+
+namespace niwelak {
+namespace {
+
+constexpr int ERR_LITERAL_BEYOND_RECORD = 2501;
+constexpr int ERR_FIELD_BEYOND_RECORD = 2504;
+constexpr int ERR_I_WITH_REAL = 2525;
+constexpr int ERR_FE_WITH_INTEGER = 2527;
+constexpr int ERR_REVERSION_WITHOUT_DATA = 2548;
+
+}  // namespace
+
+FormatControl::FormatControl(std::string_view format, int maxRecordLength, RecordSink& sink)
+    : own_(compileFormat(format)), sink_(sink) {
+  start(own_, maxRecordLength);
+}
+
+void FormatControl::start(const FormatProgram& program, int maxRecordLength) {
+  program_ = &program;
+  if (maxLength_ != maxRecordLength || record_.size() != static_cast<std::size_t>(maxRecordLength)) {
+    maxLength_ = maxRecordLength;
+    record_.assign(static_cast<std::size_t>(maxRecordLength), ' ');
+  } else {
+    // An earlier statement may have stopped with characters in its record.
+    std::fill_n(record_.begin(), h_ - 1, ' ');
+  }
+  p_ = 1;
+  h_ = 1;
+  pc_ = 0;
+  afterDescriptor_ = false;
+  stack_.clear();
+  // The whole text is the bottom entry.
+  stack_.push_back(Group{1, 0, 0, false, false});
+  haveLastTopGroup_ = false;
+  lastTopGroupCompleted_ = false;
+  lastTopGroupHoldsData_ = false;
+  lastTopGroupFirst_ = 0;
+  lastTopGroupRepeat_ = 1;
+  anyData_ = false;
+}
+
+int FormatControl::putInteger(Integer value) {
+  const Kind kind = Kind::Integer;
+  return advance(&kind, value, 0.0f);
+}
+
+int FormatControl::putReal(Real value) {
+  const Kind kind = Kind::Real;
+  return advance(&kind, 0, value);
+}
+
+int FormatControl::end() {
+  if (const int error = advance(nullptr, 0, 0.0f); error != 0) return error;
+  return emitRecord();
+}
+
+int FormatControl::emitRecord() {
+  const int length = h_ - 1;
+  const int error = sink_.emit(std::string_view(record_.data(), static_cast<std::size_t>(length)));
+  std::fill_n(record_.begin(), length, ' ');
+  p_ = 1;
+  h_ = 1;
+  return error;
+}
+
+int FormatControl::writeText(std::string_view text) {
+  if (text.empty()) return 0;
+  if (p_ - 1 + static_cast<long long>(text.size()) > maxLength_) return ERR_LITERAL_BEYOND_RECORD;
+  std::copy(text.begin(), text.end(), record_.begin() + (p_ - 1));
+  p_ += static_cast<int>(text.size());
+  h_ = std::max(h_, p_);
+  return 0;
+}
+
+int FormatControl::handleDescriptor(const FormatStep& descriptor, Kind kind, Integer integerValue, Real realValue) {
+  if (descriptor.letter == 'I' && kind != Kind::Integer) return ERR_I_WITH_REAL;
+  if (descriptor.letter != 'I' && kind != Kind::Real) return ERR_FE_WITH_INTEGER;
+  const int w = descriptor.value;
+  if (p_ - 1 + static_cast<long long>(w) > maxLength_) return ERR_FIELD_BEYOND_RECORD;
+  char* field = record_.data() + (p_ - 1);
+  switch (descriptor.letter) {
+    case 'I':
+      renderIntegerField(integerValue, w, field);
+      break;
+    case 'F':
+      renderFixedField(realValue, w, descriptor.length, field);
+      break;
+    default:
+      renderExponentField(realValue, w, descriptor.length, field);
+      break;
+  }
+  p_ += w;
+  h_ = std::max(h_, p_);
+  for (Group& g : stack_) g.holdsData = true;
+  anyData_ = true;
+  return 0;
+}
+
+// Enters a group whose first step is the next one.  A group directly inside
+// the outer parentheses is remembered for reversion.
+void FormatControl::openGroup(int repeat) {
+  if (stack_.size() == 1) {
+    haveLastTopGroup_ = true;
+    lastTopGroupCompleted_ = false;
+    lastTopGroupHoldsData_ = false;
+    lastTopGroupFirst_ = pc_;
+    lastTopGroupRepeat_ = repeat;
+  }
+  stack_.push_back(Group{repeat, repeat - 1, pc_, false, false});
+}
+
+// Runs format control until the waiting item has been rendered, or, with no
+// item waiting (end of statement), until the next data descriptor or the
+// final parenthesis.
+int FormatControl::advance(const Kind* waiting, Integer integerValue, Real realValue) {
+  using Step = FormatStep::Kind;
+  const std::vector<FormatStep>& steps = program_->steps;
+  for (;;) {
+    const FormatStep& step = steps[pc_];
+
+    if (afterDescriptor_ && (step.kind == Step::Comma || step.kind == Step::Slash || step.kind == Step::Close)) {
+      afterDescriptor_ = false;
+      Group& top = stack_.back();
+      if (top.pseudo) {
+        if (top.remaining > 0) {
+          // A repeated field is met again: at the end of a statement that
+          // is a data descriptor, which ends the statement.
+          if (waiting == nullptr) return 0;
+          --top.remaining;
+          pc_ = top.first;
+          continue;
+        }
+        stack_.pop_back();
+      }
+    }
+
+    switch (step.kind) {
+      case Step::Error:
+        return step.value;
+      case Step::Comma:
+        ++pc_;
+        continue;
+      case Step::Slash:
+        ++pc_;
+        if (const int error = emitRecord(); error != 0) return error;
+        continue;
+      case Step::Close: {
+        ++pc_;
+        if (stack_.size() == 1) {
+          if (waiting == nullptr) return 0;
+          if (!anyData_) return ERR_REVERSION_WITHOUT_DATA;
+          if (const int error = emitRecord(); error != 0) return error;
+          if (haveLastTopGroup_ && lastTopGroupCompleted_ && lastTopGroupHoldsData_) {
+            stack_.push_back(Group{lastTopGroupRepeat_, lastTopGroupRepeat_ - 1, lastTopGroupFirst_, false, false});
+            lastTopGroupCompleted_ = false;
+            pc_ = lastTopGroupFirst_;
+          } else {
+            pc_ = 0;
+          }
+          continue;
+        }
+        Group& group = stack_.back();
+        if (group.remaining > 0) {
+          --group.remaining;
+          pc_ = group.first;
+          continue;
+        }
+        const bool holdsData = group.holdsData;
+        stack_.pop_back();
+        if (stack_.size() == 1) {
+          lastTopGroupCompleted_ = true;
+          lastTopGroupHoldsData_ = holdsData;
+        }
+        continue;
+      }
+      case Step::Text:
+        if (const int error = writeText(std::string_view(program_->characters)
+                                            .substr(static_cast<std::size_t>(step.value),
+                                                    static_cast<std::size_t>(step.length)));
+            error != 0) {
+          return error;
+        }
+        ++pc_;
+        continue;
+      case Step::Skip:
+        // A skip never carries the position past the end of the record: a
+        // later character there is reported by the write that needs it.
+        p_ = static_cast<int>(std::min<long long>(static_cast<long long>(p_) + step.value, maxLength_ + 1LL));
+        h_ = std::max(h_, p_);
+        ++pc_;
+        continue;
+      case Step::Open:
+        ++pc_;
+        openGroup(step.value);
+        continue;
+      case Step::Repeat:
+        if (waiting == nullptr) return 0;
+        // A repeated field is a one-item group: its later repetitions take
+        // its descriptor again.
+        ++pc_;
+        stack_.push_back(Group{step.value, step.value - 1, pc_, true, false});
+        continue;
+      case Step::Descriptor:
+        if (waiting == nullptr) return 0;
+        if (step.error != 0) return step.error;
+        if (const int error = handleDescriptor(step, *waiting, integerValue, realValue); error != 0) return error;
+        ++pc_;
+        afterDescriptor_ = true;
+        return 0;
+    }
+  }
+}
+
+}  // namespace niwelak
