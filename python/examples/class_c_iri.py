@@ -23,10 +23,11 @@ print(f"{heights.shape[0]} realizations x {heights.shape[1]} tracks x {heights.s
 iri = niwelak.iri(heights, STEP)
 print(f"IRI [m/km]: mean {iri.mean():.3f}, standard deviation {iri.std(ddof=1):.3f}, "
       f"from {iri.min():.3f} to {iri.max():.3f}")
-left, right = iri[:, 0], iri[:, 1]
-print(f"  left and right tracks, 0.7 m apart: correlation {np.corrcoef(left, right)[0, 1]:.2f}")
+# Tracks are numbered from the right: track 1 (index 0) is the right track.
+right, left = iri[:, 0], iri[:, 1]
+print(f"  right and left tracks, 0.7 m apart: correlation {np.corrcoef(right, left)[0, 1]:.2f}")
 
-# The level of each left track, with its interval; the band the roads were
+# The level of each right track, with its interval; the band the roads were
 # made with tells the estimate how their lines were drawn.
 levels = [niwelak.iso8608(h, STEP, band=(0.1, 100.0)) for h in heights[:, 0]]
 GdN0 = np.array([level["Gd_n0"] for level in levels])
@@ -35,7 +36,7 @@ print(f"Gd(n0) [1e-6 m^3]: mean {1e6 * GdN0.mean():.1f} (class C: 256), "
       f"from {1e6 * GdN0.min():.1f} to {1e6 * GdN0.max():.1f}; classes: "
       + ", ".join(f"{c} {k}" for c, k in sorted(classes.items())))
 
-# The band-averaged PSD of each left track, averaged over the realizations.
+# The band-averaged PSD of each right track, averaged over the realizations.
 estimates = [niwelak.psd(h, STEP, band=(0.1, 100.0)) for h in heights[:, 0]]
 n = estimates[0]["n"]
 Gd = np.mean([e["Gd"] for e in estimates], axis=0)

@@ -1,5 +1,5 @@
 // Every CSV the tool writes, read by numpy and pandas with the calls the
-// README gives, comment lines and all: the values they read are the
+// docs/formats.md gives, comment lines and all: the values they read are the
 // values written, as Python's own float() reads each cell of the rows.
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ using testing::runCommand;
 using testing::runTool;
 using testing::ToolRun;
 
-// The calls of the README, then the rows as written: the header, the
+// The calls of docs/formats.md, then the rows as written: the header, the
 // comment lines after it, the rows of numbers; a column of text (the
 // classes table) is read by genfromtxt as text and compared as text.
 const char* const READ_CSV = R"py(
