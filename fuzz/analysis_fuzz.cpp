@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "tool/analysis/block_checks.h"
-#include "tool/analysis/block_psd.h"
-#include "tool/analysis/cubic_interpolant.h"
-#include "tool/analysis/iri.h"
-#include "tool/analysis/road_path.h"
-#include "tool/analysis/wheel_excitation.h"
+#include "library/analysis/block_checks.h"
+#include "library/analysis/block_psd.h"
+#include "library/analysis/cubic_interpolant.h"
+#include "library/analysis/iri.h"
+#include "library/analysis/road_path.h"
+#include "library/analysis/wheel_excitation.h"
 
 namespace {
 

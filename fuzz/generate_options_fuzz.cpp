@@ -40,10 +40,10 @@
 #include "library/road_class_conversion.h"
 #include "niwelak/road.h"
 #include "tool/commands/generate_arguments.h"
-#include "tool/generate/fast_transform_length.h"
-#include "tool/generate/generation_plan.h"
-#include "tool/generate/road_deviation.h"
-#include "tool/generate/spectral_line_model.h"
+#include "library/generate/fast_transform_length.h"
+#include "library/generate/generation_plan.h"
+#include "library/generate/road_deviation.h"
+#include "library/generate/spectral_line_model.h"
 
 namespace {
 

@@ -34,8 +34,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "tool/generate/output_blocks.h"
-#include "tool/generate/output_file.h"
+#include "library/formats/output_blocks.h"
+#include "library/formats/output_file.h"
 
 namespace {
 

@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "tool/results_reader/results_reader.h"
+#include "library/formats/results_reader.h"
 
 namespace {
 

@@ -37,8 +37,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "tool/analysis/height_range.h"
-#include "tool/inputs/road_input.h"
+#include "library/analysis/height_range.h"
+#include "library/formats/road_input.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "library/results_conversion.h"
 #include "library/spectrum_analysis.h"
-#include "tool/analysis/band_averaged_spectrum.h"
-#include "tool/analysis/block_checks.h"
+#include "library/analysis/band_averaged_spectrum.h"
+#include "library/analysis/block_checks.h"
 
 namespace niwelak {
 

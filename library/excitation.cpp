@@ -9,9 +9,9 @@
 #include "library/results_conversion.h"
 #include "library/spectrum_analysis.h"
 #include "niwelak/error.h"
-#include "tool/analysis/road_path.h"
-#include "tool/analysis/wheel_excitation.h"
-#include "tool/generate/lead_in.h"
+#include "library/analysis/road_path.h"
+#include "library/analysis/wheel_excitation.h"
+#include "library/generate/lead_in.h"
 
 namespace niwelak {
 

@@ -2,7 +2,7 @@
 
 #include "library/spectrum_analysis.h"
 #include "niwelak/error.h"
-#include "tool/analysis/iri.h"
+#include "library/analysis/iri.h"
 
 namespace niwelak {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "library/spectrum_analysis.h"
 #include "niwelak/error.h"
-#include "tool/analysis/road_level.h"
+#include "library/analysis/road_level.h"
 
 namespace niwelak {
 namespace {

@@ -1,7 +1,7 @@
 #include "library/output_path.h"
 
 #include "niwelak/error.h"
-#include "tool/generate/output_file.h"
+#include "library/formats/output_file.h"
 
 namespace niwelak::library {
 

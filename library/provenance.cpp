@@ -3,10 +3,10 @@
 #include "library/provenance_conversion.h"
 #include "library/results_conversion.h"
 #include "niwelak/files.h"
-#include "tool/generate/provenance_text.h"
-#include "tool/generate/wyn_sidecar.h"
-#include "tool/inputs/input_provenance.h"
-#include "tool/inputs/road_origin.h"
+#include "library/formats/provenance_text.h"
+#include "library/formats/wyn_sidecar.h"
+#include "library/formats/input_provenance.h"
+#include "library/formats/road_origin.h"
 
 namespace niwelak {
 

@@ -2,8 +2,8 @@
 // Provenance between the public types and the tool's own, which are the
 // same facts.
 #include "niwelak/provenance.h"
-#include "tool/generate/invocation.h"
-#include "tool/generate/provenance.h"
+#include "library/generate/invocation.h"
+#include "library/formats/provenance.h"
 
 namespace niwelak::library {
 

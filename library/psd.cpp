@@ -9,9 +9,9 @@
 #include "library/road_class_conversion.h"
 #include "library/spectrum_analysis.h"
 #include "niwelak/error.h"
-#include "tool/analysis/psd_table.h"
-#include "tool/analysis/welch_psd.h"
-#include "tool/generate/road_spectrum_model.h"
+#include "library/analysis/psd_table.h"
+#include "library/analysis/welch_psd.h"
+#include "library/generate/road_spectrum_model.h"
 
 namespace niwelak {
 namespace {

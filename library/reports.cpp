@@ -5,11 +5,11 @@
 #include "library/results_conversion.h"
 #include "library/spectrum_analysis.h"
 #include "niwelak/error.h"
-#include "tool/analysis/block_psd.h"
-#include "tool/analysis/block_summary.h"
-#include "tool/analysis/svg_plot.h"
-#include "tool/analysis/track_summary.h"
-#include "tool/generate/shown_text.h"
+#include "library/analysis/block_psd.h"
+#include "library/analysis/block_summary.h"
+#include "library/analysis/svg_plot.h"
+#include "library/analysis/track_summary.h"
+#include "library/formats/shown_text.h"
 
 namespace niwelak {
 

@@ -4,7 +4,7 @@
 
 #include "library/results_conversion.h"
 #include "niwelak/error.h"
-#include "tool/analysis/block_profile.h"
+#include "library/analysis/block_profile.h"
 
 namespace niwelak {
 namespace {

@@ -5,8 +5,8 @@
 // between the two.
 #include "niwelak/checks.h"
 #include "niwelak/results.h"
-#include "tool/analysis/block_checks.h"
-#include "tool/results_reader/results_reader.h"
+#include "library/analysis/block_checks.h"
+#include "library/formats/results_reader.h"
 
 namespace niwelak::library {
 

@@ -6,7 +6,7 @@
 
 #include "niwelak/error.h"
 #include "library/road_class_conversion.h"
-#include "tool/generate/road_class_selection.h"
+#include "library/generate/road_class_selection.h"
 
 namespace niwelak {
 namespace {

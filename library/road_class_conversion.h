@@ -4,8 +4,8 @@
 #include "library/provenance_conversion.h"
 #include "niwelak/road.h"
 #include "niwelak/road_class.h"
-#include "tool/generate/generation_plan.h"
-#include "tool/generate/road_class_selection.h"
+#include "library/generate/generation_plan.h"
+#include "library/generate/road_class_selection.h"
 
 namespace niwelak::library {
 

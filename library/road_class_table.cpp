@@ -6,9 +6,9 @@
 #include "library/road_class_conversion.h"
 #include "niwelak/error.h"
 #include "niwelak/road_class.h"
-#include "tool/analysis/road_class_table.h"
-#include "tool/generate/generation_plan.h"
-#include "tool/generate/road_deviation.h"
+#include "library/analysis/road_class_table.h"
+#include "library/generate/generation_plan.h"
+#include "library/generate/road_deviation.h"
 
 namespace niwelak {
 namespace {

@@ -14,8 +14,8 @@
 #include <memory>
 
 #include "niwelak/road.h"
-#include "tool/generate/generation_plan.h"
-#include "tool/generate/realization.h"
+#include "library/generate/generation_plan.h"
+#include "library/generate/realization.h"
 
 namespace niwelak {
 

@@ -17,7 +17,7 @@
 #include "library/road_class_conversion.h"
 #include "library/road_data.h"
 #include "niwelak/error.h"
-#include "tool/generate/road_synthesizer.h"
+#include "library/generate/road_synthesizer.h"
 
 namespace niwelak {
 namespace {

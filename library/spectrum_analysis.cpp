@@ -7,8 +7,8 @@
 
 #include "library/results_conversion.h"
 #include "niwelak/error.h"
-#include "tool/analysis/fast_periodogram.h"
-#include "tool/analysis/height_range.h"
+#include "library/analysis/fast_periodogram.h"
+#include "library/analysis/height_range.h"
 
 namespace niwelak::library {
 

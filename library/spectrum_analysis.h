@@ -8,7 +8,7 @@
 #include "niwelak/iso8608.h"
 #include "niwelak/psd.h"
 #include "niwelak/results.h"
-#include "tool/analysis/block_psd.h"
+#include "library/analysis/block_psd.h"
 
 namespace niwelak::library {
 

@@ -20,14 +20,14 @@
 
 #include "program/e2e/run_program.h"
 #include "run_tool.h"
-#include "tool/analysis/block_psd.h"
-#include "tool/analysis/fast_periodogram.h"
-#include "tool/analysis/road_level.h"
-#include "tool/analysis/welch_psd.h"
-#include "tool/generate/generation_plan.h"
-#include "tool/generate/road_class_selection.h"
-#include "tool/generate/road_synthesizer.h"
-#include "tool/results_reader/results_reader.h"
+#include "library/analysis/block_psd.h"
+#include "library/analysis/fast_periodogram.h"
+#include "library/analysis/road_level.h"
+#include "library/analysis/welch_psd.h"
+#include "library/generate/generation_plan.h"
+#include "library/generate/road_class_selection.h"
+#include "library/generate/road_synthesizer.h"
+#include "library/formats/results_reader.h"
 #include "tool_fixtures.h"
 
 namespace niwelak::tool {

@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "run_tool.h"
-#include "tool/generate/generation_provenance.h"
-#include "tool/generate/npy_road_writer.h"
-#include "tool/generate/road_class_selection.h"
-#include "tool/generate/shell_quoting.h"
-#include "tool/inputs/road_crg.h"
-#include "tool/inputs/road_input.h"
-#include "tool/inputs/road_npy.h"
+#include "library/formats/generation_provenance.h"
+#include "library/formats/npy_road_writer.h"
+#include "library/generate/road_class_selection.h"
+#include "library/formats/shell_quoting.h"
+#include "library/formats/road_crg.h"
+#include "library/formats/road_input.h"
+#include "library/formats/road_npy.h"
 
 namespace niwelak::tool {
 namespace {

@@ -10,8 +10,8 @@
 #include "program/postproc/spline.h"
 #include "program/postproc/statistics.h"
 #include "program/textio/format_control.h"
-#include "tool/results_reader/results_block.h"
-#include "tool/results_reader/results_formats.h"
+#include "library/formats/results_block.h"
+#include "library/formats/results_formats.h"
 
 namespace niwelak::tool::testing {
 

@@ -24,7 +24,7 @@
 #include "power_law_integrals.h"
 #include "provenance_lines.h"
 #include "run_tool.h"
-#include "tool/results_reader/record_template.h"
+#include "library/formats/record_template.h"
 
 namespace niwelak::tool {
 namespace {

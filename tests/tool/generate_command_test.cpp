@@ -15,7 +15,7 @@
 #include "program/e2e/run_program.h"
 #include "provenance_lines.h"
 #include "run_tool.h"
-#include "tool/results_reader/results_reader.h"
+#include "library/formats/results_reader.h"
 #include "svg_inspection.h"
 #include "tool_fixtures.h"
 #include "xml_well_formed.h"

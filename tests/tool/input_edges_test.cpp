@@ -34,14 +34,14 @@
 
 #include "address_sanitizer.h"
 #include "run_tool.h"
-#include "tool/analysis/height_range.h"
-#include "tool/analysis/cubic_interpolant.h"
-#include "tool/analysis/iri.h"
-#include "tool/analysis/road_path.h"
-#include "tool/analysis/wheel_excitation.h"
-#include "tool/generate/shown_text.h"
-#include "tool/inputs/input_bytes.h"
-#include "tool/results_reader/quoted_excerpt.h"
+#include "library/analysis/height_range.h"
+#include "library/analysis/cubic_interpolant.h"
+#include "library/analysis/iri.h"
+#include "library/analysis/road_path.h"
+#include "library/analysis/wheel_excitation.h"
+#include "library/formats/shown_text.h"
+#include "library/formats/input_bytes.h"
+#include "library/formats/quoted_excerpt.h"
 
 extern char** environ;
 

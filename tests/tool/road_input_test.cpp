@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <optional>
 
-#include "tool/generate/road_class_selection.h"
-#include "tool/generate/road_generator.h"
-#include "tool/inputs/road_csv.h"
-#include "tool/inputs/road_input.h"
+#include "library/generate/road_class_selection.h"
+#include "library/generate/road_generator.h"
+#include "library/formats/road_csv.h"
+#include "library/formats/road_input.h"
 #include "tool_fixtures.h"
 #include "provenance_lines.h"
 #include "run_tool.h"

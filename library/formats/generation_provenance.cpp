@@ -1,0 +1,66 @@
+#include "library/formats/generation_provenance.h"
+
+#include <vector>
+
+#include "library/generate/road_class_labels.h"
+
+namespace niwelak::generate {
+
+Provenance generationProvenance(const GenerationPlan& plan) {
+  const GenerateOptions& o = plan.options;
+  Provenance facts = invocationFacts(o.invocation, "generate");
+  // Text, not a number: a 64-bit seed is beyond what many JSON readers
+  // hold exactly.
+  addText(facts, "seed", std::to_string(o.seed));
+  addText(facts, "seed_source", o.seedDrawn ? "drawn" : "given");
+
+  const RoadClass& c = o.roadClass;
+  addText(facts, "road_class", c.label);
+  const std::optional<RoadClassLabel> label = c.code != 0 ? catalogueLabel(c.code) : std::nullopt;
+  if (label) {
+    addCount(facts, "road_class_code", static_cast<std::uint64_t>(c.code));
+    addText(facts, "road_class_label", label->polish);
+    addText(facts, "road_class_gloss", label->roadType + ", " + label->condition);
+  } else {
+    addText(facts, "road_class_code", "none");
+    addText(facts, "road_class_label", "none");
+    addText(facts, "road_class_gloss", "none");
+  }
+  addNumber(facts, "we", c.we);
+  addNumber(facts, "gwm0_m3_per_rad", c.gwm0);
+  const double level = levelFromGwm0(c.gwm0, c.we);
+  addNumber(facts, "gd_n0_m3", level, COMPUTED_DIGITS);
+  addText(facts, "iso8608_class", std::string(1, iso8608ClassOf(level)));
+
+  addNumber(facts, "step_m", o.step);
+  addCount(facts, "points", plan.roadPoints);
+  addNumber(facts, "length_m", static_cast<double>(plan.roadPoints - 1) * o.step, COMPUTED_DIGITS);
+  addCount(facts, "synthesized_points", plan.points);
+  addNumber(facts, "band_wl_m", o.waveLow);
+  addNumber(facts, "band_wu_m", o.waveHigh);
+  addText(facts, "tyre_filter", o.tyreHalfLength > 0.0 ? "moving average over 2 SLA" : "none");
+  addNumber(facts, "tyre_sla_m", o.tyreHalfLength);
+  addText(facts, "coherence_model", COHERENCE_MODEL);
+  addNumber(facts, "coherence_wko", o.coherence);
+
+  addCount(facts, "tracks", static_cast<std::uint64_t>(o.tracks));
+  addNumber(facts, "track_spacing_m", o.trackSpacing);
+  std::vector<double> positions;
+  for (int t = 0; t < o.tracks; ++t) positions.push_back(plan.lateralPosition(t));
+  addNumbers(facts, "track_positions_m", positions, COMPUTED_DIGITS);
+  addCount(facts, "realizations", o.realizations);
+  addText(facts, "realization_numbers",
+          o.realizations == 1 ? std::string("1") : "1 to " + std::to_string(o.realizations));
+
+  const double leadIn = static_cast<double>(plan.leadInPoints) * o.step;
+  addNumber(facts, "lead_in_m", leadIn, COMPUTED_DIGITS);
+  addNumber(facts, "lead_in_blend_m", static_cast<double>(plan.blendPoints) * o.step, COMPUTED_DIGITS);
+  addText(facts, "lead_in_shape",
+          leadIn > 0.0 ? "flat at 0 from x = -lead_in_m, then the road faded in over the blend by the weight "
+                         "10s^3 - 15s^4 + 6s^5; the road begins at x = 0"
+                       : "none");
+  addFlag(facts, "periodic", plan.periodic());
+  return facts;
+}
+
+}  // namespace niwelak::generate

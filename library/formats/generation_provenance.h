@@ -1,0 +1,32 @@
+#pragma once
+// The provenance of what `generate` writes (provenance.h): how it was run,
+// and every choice that makes the road what it is, so that the file alone
+// tells how to make it again.
+#include <cstdint>
+#include <string>
+
+#include "library/generate/generation_plan.h"
+#include "library/formats/provenance.h"
+
+namespace niwelak::generate {
+
+// Facts in this order, all of them for every run (values in brackets are
+// their units; "none" where a fact does not apply):
+//   tool_version, command, subcommand   (invocationFacts)
+//   seed, seed_source (given or drawn)
+//   road_class (how it was named), road_class_code, road_class_label (the
+//   program's, in Polish), road_class_gloss (in English), we,
+//   gwm0_m3_per_rad, gd_n0_m3, iso8608_class
+//   step_m, points (per track, of the road after any lead-in), length_m,
+//   synthesized_points (the periodic road the tracks come from)
+//   band_wl_m, band_wu_m, tyre_filter, tyre_sla_m
+//   coherence_model, coherence_wko
+//   tracks, track_spacing_m, track_positions_m (v of track 1, 2 ..., from
+//   the right), realizations, realization_numbers
+//   lead_in_m, lead_in_blend_m, lead_in_shape, periodic
+Provenance generationProvenance(const GenerationPlan& plan);
+
+// The heading the program uses for a coherence between tracks dy apart.
+inline constexpr const char* COHERENCE_MODEL = "amplitude coherence exp(-WKO dy OMEGA / OMEGA0), OMEGA0 = 1 rad/m (magnitude-squared: its square)";
+
+}  // namespace niwelak::generate

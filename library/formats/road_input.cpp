@@ -1,0 +1,206 @@
+#include "library/formats/road_input.h"
+
+#include <cmath>
+
+#include "library/analysis/block_profile.h"
+#include "library/analysis/height_range.h"
+#include "library/formats/shown_text.h"
+#include "library/formats/input_bytes.h"
+#include "library/formats/road_crg.h"
+#include "library/formats/road_csv.h"
+#include "library/formats/road_npy.h"
+#include "library/formats/road_origin.h"
+#include "library/formats/wyn_sidecar_reader.h"
+
+namespace niwelak::tool {
+
+namespace {
+
+// Heights that are not finite numbers (missing values of a road surface,
+// say), or so large that no analysis can sum them, leave a profile out,
+// with the reason.
+bool finite(const RoadProfile& p, std::vector<std::string>& unusable) {
+  std::size_t bad = 0;
+  for (const std::vector<double>* part : {&p.heights, &p.leadIn}) {
+    for (const double z : *part) bad += std::isfinite(z) ? 0 : 1;
+  }
+  if (bad == 0) {
+    for (const std::vector<double>* part : {&p.heights, &p.leadIn}) {
+      if (const auto why = unsummableHeights(*part)) {
+        unusable.push_back(p.name + ": " + (part == &p.leadIn ? "in its lead-in, " : "") + *why);
+        return false;
+      }
+    }
+    return true;
+  }
+  const std::size_t all = p.heights.size() + p.leadIn.size();
+  unusable.push_back(p.name + ": " + (bad == all ? "every one of its " + std::to_string(all) + " heights is missing"
+                                                 : std::to_string(bad) + " of its " + std::to_string(all) +
+                                                       " heights are missing or not finite numbers"));
+  return false;
+}
+
+void readNpy(std::string_view bytes, const std::string& name, RoadInput& in) {
+  in.kind = RoadInput::Kind::Npy;
+  NpyRoads npy = readRoadNpy(bytes);
+  if (npy.error) {
+    in.error = name + ": " + *npy.error;
+    return;
+  }
+  in.trackSpacing = npy.trackSpacing;
+  in.provenance = std::move(npy.provenance);
+  if (!npy.provenanceNote.empty()) in.notes.push_back(npy.provenanceNote);
+  for (NpyTrack& t : npy.tracks) {
+    RoadProfile p;
+    p.name = (t.realization > 0 ? "realization " + std::to_string(t.realization) + ", " : std::string()) + "track " +
+             std::to_string(t.track);
+    p.track = t.track;
+    p.realization = t.realization;
+    p.x0 = npy.x0;
+    p.step = npy.step;
+    p.heights = std::move(t.heights);
+    p.leadIn = std::move(t.leadIn);
+    p.periodic = npy.periodic;
+    p.origin = fileTrackOrigin(in.provenance, p.realization, p.track);
+    if (npy.spectrum) {
+      p.spectrum = RoadProfile::Spectrum{npy.spectrum->we, npy.spectrum->gwm0, npy.spectrum->waveLow,
+                                         npy.spectrum->waveHigh, npy.spectrum->sla};
+    }
+    if (finite(p, in.unusable)) in.profiles.push_back(std::move(p));
+  }
+}
+
+void readCrg(std::string_view bytes, const std::string& name, RoadInput& in) {
+  in.kind = RoadInput::Kind::Crg;
+  CrgRoads crg = readRoadCrg(bytes);
+  if (crg.error) {
+    in.error = name + ": " + *crg.error;
+    return;
+  }
+  if (std::isfinite(crg.vIncrement) && crg.vIncrement >= 0.0) in.trackSpacing = crg.vIncrement;
+  in.provenance = std::move(crg.provenance);
+  for (std::size_t k = 0; k < crg.sections.size(); ++k) {
+    CrgLongSection& s = crg.sections[k];
+    RoadProfile p;
+    p.name = generate::shownText(s.name);
+    p.track = static_cast<int>(k + 1);
+    p.x0 = crg.x0;
+    p.step = crg.step;
+    p.heights = std::move(s.heights);
+    p.leadIn = std::move(s.leadIn);
+    p.periodic = crg.periodic;
+    p.origin = fileTrackOrigin(in.provenance, 0, p.track);
+    if (finite(p, in.unusable)) in.profiles.push_back(std::move(p));
+  }
+}
+
+}  // namespace
+
+std::string RoadInput::kindName(Kind kind) {
+  switch (kind) {
+    case Kind::Results:
+      return "a results file";
+    case Kind::Csv:
+      return "the tool's CSV";
+    case Kind::Crg:
+      return "an OpenCRG file";
+    case Kind::Npy:
+      return "a NumPy array file";
+  }
+  return "a file";
+}
+
+RoadInput readRoadInputText(std::string_view text, const std::string& name) {
+  RoadInput in;
+  if (looksLikeNpy(text)) {
+    readNpy(text, name, in);
+    return in;
+  }
+  if (looksLikeCrg(text)) {
+    readCrg(text, name, in);
+    return in;
+  }
+  if (looksLikeRoadCsv(text)) {
+    in.kind = RoadInput::Kind::Csv;
+    CsvRoads csv = readRoadCsv(text);
+    if (csv.error) {
+      in.error = name + ":" + *csv.error;
+      return in;
+    }
+    in.provenance = std::move(csv.provenance);
+    const bool numbered = !csv.tracks.empty() && csv.tracks.front().realization > 0;
+    for (CsvTrack& t : csv.tracks) {
+      RoadProfile p;
+      // A name made of the file's bytes stands in every report on it.
+      const std::string column = generate::shownText(t.column);
+      p.name = numbered ? "realization " + std::to_string(t.realization) + ", " + column : column;
+      p.track = t.track;
+      p.realization = t.realization;
+      p.x0 = t.x0;
+      p.step = t.step;
+      p.heights = std::move(t.heights);
+      p.leadIn = std::move(t.leadIn);
+      p.periodic = csv.periodic;
+      p.origin = fileTrackOrigin(in.provenance, p.realization, p.track);
+      if (finite(p, in.unusable)) in.profiles.push_back(std::move(p));
+    }
+    return in;
+  }
+
+  in.kind = RoadInput::Kind::Results;
+  in.results = readResultsFile(text);
+  if (in.results.error) {
+    const int line = in.results.error->line;
+    in.error = name + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + in.results.error->message;
+    return in;
+  }
+  for (std::size_t i = 0; i < in.results.blocks.size(); ++i) {
+    const ResultsBlock& b = in.results.blocks[i];
+    const std::string label = "block " + std::to_string(i + 1);
+    std::string why;
+    auto heights = knownHeights(b, &why);
+    if (!heights) {
+      in.unusable.push_back(label + ": " + why);
+      continue;
+    }
+    if (!b.H.known() || !(b.H.value > 0.0)) {
+      in.unusable.push_back(label + ": the step H on line " + std::to_string(b.H.line) + " is not a positive number");
+      continue;
+    }
+    RoadProfile p;
+    p.name = label;
+    p.block = static_cast<int>(i + 1);
+    p.x0 = b.X1.known() ? b.X1.value : 0.0;
+    p.step = b.H.value;
+    p.heights = std::move(*heights);
+    p.periodic = true;
+    p.origin = blockOrigin(b, p.block, std::nullopt, false);
+    if (finite(p, in.unusable)) in.profiles.push_back(std::move(p));
+  }
+  return in;
+}
+
+RoadInput readRoadInput(const std::string& path) {
+  const InputBytes input(path);
+  if (!input.error().empty()) {
+    RoadInput in;
+    in.error = input.error();
+    return in;
+  }
+  const std::string_view text = input.bytes();
+  // A name with control characters stands in messages as the file's own
+  // bytes do.
+  RoadInput in = readRoadInputText(text, generate::shownText(path));
+  if (in.error || in.kind != RoadInput::Kind::Results) return in;
+  SidecarReading sidecar = readWynSidecar(path, text, in.results);
+  if (!sidecar.note.empty()) in.notes.push_back(sidecar.note);
+  in.sidecarIgnored = !sidecar.note.empty();
+  if (sidecar.facts) in.provenance = *sidecar.facts;
+  for (RoadProfile& p : in.profiles) {
+    p.origin = blockOrigin(in.results.blocks[static_cast<std::size_t>(p.block - 1)], p.block, sidecar.facts,
+                           !sidecar.note.empty());
+  }
+  return in;
+}
+
+}  // namespace niwelak::tool

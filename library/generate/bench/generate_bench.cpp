@@ -1,0 +1,161 @@
+// Road generation by inverse transform against the direct sum of cosines,
+// and the throughput of batches over several cores.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "library/generate/realization_batch.h"
+#include "library/generate/road_class_selection.h"
+#include "library/generate/road_synthesizer.h"
+#include "library/generate/spectral_line_model.h"
+
+namespace {
+
+using namespace niwelak::generate;
+
+GenerationPlan planFor(std::uint64_t points, int tracks, std::uint64_t realizations = 1, unsigned jobs = 1) {
+  GenerateOptions options;
+  options.roadClass = *catalogueClass(6);
+  options.points = points;
+  options.tracks = tracks;
+  options.seed = 20240501;
+  options.realizations = realizations;
+  options.jobs = jobs;
+  return *planGeneration(options).plan;
+}
+
+void BM_InverseTransform(benchmark::State& state) {
+  const GenerationPlan plan = planFor(static_cast<std::uint64_t>(state.range(0)), 2);
+  const RoadSynthesizer synthesizer(plan);
+  Realization realization = synthesizer.makeRealization();
+  std::uint64_t index = 0;
+  for (auto _ : state) {
+    synthesizer.synthesize(index++, realization);
+    benchmark::DoNotOptimize(realization.track(1)[0]);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(plan.points) * plan.tracks());
+  state.SetLabel("points x 2 tracks");
+}
+BENCHMARK(BM_InverseTransform)->RangeMultiplier(16)->Range(1 << 16, 1 << 24)->Unit(benchmark::kMillisecond);
+
+// The variances of the lines' cells that a synthesizer computes once per
+// run, on one thread: the power law's closed form, and with the tyre filter
+// (SLA = 0.1 m) the quadrature of the filtered PSD.
+void BM_LineModel(benchmark::State& state) {
+  const GenerationPlan plan = planFor(static_cast<std::uint64_t>(state.range(0)), 1);
+  RoadSpectrumModel spectrum = plan.spectrum;
+  spectrum.tyreHalfLength = state.range(1) != 0 ? 0.1 : 0.0;
+  const SpectralLineModel model(spectrum, plan.omegaStep, plan.spectralLines());
+  std::vector<double> variances(plan.spectralLines());
+  for (auto _ : state) {
+    model.variances(1, variances, 1);
+    benchmark::DoNotOptimize(variances.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(plan.spectralLines()));
+  state.SetLabel(state.range(1) != 0 ? "lines, tyre filter" : "lines");
+}
+BENCHMARK(BM_LineModel)
+    ->ArgsProduct({{1 << 16, 1 << 20, 1 << 24}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// The method of the common peers: every height is the sum of all the
+// spectral lines' cosines, N/2 of them for each of N points, with the same
+// amplitudes, random phases and coherence mixing of the two tracks.
+void BM_SumOfCosines(benchmark::State& state) {
+  const GenerationPlan plan = planFor(static_cast<std::uint64_t>(state.range(0)), 2);
+  const std::size_t lines = plan.spectralLines();
+  std::vector<double> amplitude(lines + 1), phase1(lines + 1), phase2(lines + 1), coherent(lines + 1),
+      rest(lines + 1);
+  std::mt19937_64 engine(plan.options.seed);
+  std::uniform_real_distribution<double> uniform(-std::numbers::pi, std::numbers::pi);
+  for (std::size_t k = 1; k <= lines; ++k) {
+    const double omega = static_cast<double>(k) * plan.omegaStep;
+    amplitude[k] = 2.0 * std::sqrt(plan.spectrum.density(omega) * plan.omegaStep / 2.0);
+    const double gamma = std::exp(-plan.options.coherence * plan.options.trackSpacing * omega);
+    coherent[k] = gamma;
+    rest[k] = std::sqrt(1.0 - gamma * gamma);
+    phase1[k] = uniform(engine);
+    phase2[k] = uniform(engine);
+  }
+  std::vector<double> track1(plan.points), track2(plan.points);
+  for (auto _ : state) {
+    for (std::size_t n = 0; n < plan.points; ++n) {
+      const double x = static_cast<double>(n) * plan.options.step;
+      double z1 = 0.0;
+      double z2 = 0.0;
+      for (std::size_t k = 1; k <= lines; ++k) {
+        const double angle = static_cast<double>(k) * plan.omegaStep * x;
+        const double c1 = std::cos(angle + phase1[k]);
+        z1 += amplitude[k] * c1;
+        z2 += amplitude[k] * (coherent[k] * c1 + rest[k] * std::cos(angle + phase2[k]));
+      }
+      track1[n] = z1;
+      track2[n] = z2;
+    }
+    benchmark::DoNotOptimize(track2.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(plan.points) * 2);
+  state.SetLabel("points x 2 tracks");
+}
+BENCHMARK(BM_SumOfCosines)->RangeMultiplier(4)->Range(1 << 10, 1 << 14)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SumOfCosines)->Arg(1 << 16)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+class DiscardingSink : public RealizationSink {
+ public:
+  std::string accept(std::uint64_t, const Realization& realization) override {
+    benchmark::DoNotOptimize(realization.track(0)[0]);
+    return {};
+  }
+};
+
+// Realizations of 2^16 points x 2 tracks, 16 per job, on 1, 2, 4 and all
+// hardware threads: items per second against jobs gives the scaling.
+void BM_Batch(benchmark::State& state) {
+  const auto jobs = static_cast<unsigned>(state.range(0));
+  const GenerationPlan plan = planFor(1 << 16, 2, 16 * jobs, jobs);
+  DiscardingSink sink;
+  for (auto _ : state) {
+    const std::string error = runBatch(plan, sink);
+    if (!error.empty()) {
+      state.SkipWithError(error.c_str());
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(plan.options.realizations * plan.points) * 2);
+  state.counters["jobs"] = jobs;
+}
+BENCHMARK(BM_Batch)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(std::max(1u, std::thread::hardware_concurrency()))
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Peak resident memory of the process after one realization of 2^24
+// points x 4 tracks (everything before it in this run is smaller).
+void BM_Memory2p24x4(benchmark::State& state) {
+  const GenerationPlan plan = planFor(1 << 24, 4);
+  for (auto _ : state) {
+    const RoadSynthesizer synthesizer(plan);
+    Realization realization = synthesizer.makeRealization();
+    synthesizer.synthesize(0, realization);
+    benchmark::DoNotOptimize(realization.track(3)[0]);
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  state.counters["heights_MiB"] = static_cast<double>(plan.bytesPerRealization()) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_Memory2p24x4)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

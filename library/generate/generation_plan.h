@@ -1,0 +1,135 @@
+#pragma once
+// What the user asks of `generate`, and the checked, completed plan the
+// synthesis runs from.  Every refusal comes back as a message, never as an
+// exception or an exit, so the caller decides how to report it.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "library/generate/invocation.h"
+#include "library/generate/road_class_selection.h"
+#include "library/generate/road_spectrum_model.h"
+#include "library/generate/transform_memory.h"
+
+namespace niwelak::generate {
+
+struct GenerateOptions {
+  RoadClass roadClass;                  // WE and GWM0 (see road_class_selection.h)
+  double step = 0.1;                    // DEX [m]
+  std::optional<std::uint64_t> points;  // points per track; or
+  std::optional<double> length;         // the distance the last point must reach [m]
+  int tracks = 2;
+  double trackSpacing = 0.7;            // DEY [m]
+  double waveLow = 0.1;                 // WL [m]
+  double waveHigh = 100.0;              // WU [m]
+  double tyreHalfLength = 0.0;          // SLA [m]; 0: no tyre filter
+  double coherence = 0.2;               // WKO
+  std::uint64_t seed = 0;
+  std::uint64_t realizations = 1;
+  unsigned jobs = 1;                    // 0: one per hardware thread
+  std::uint64_t memoryLimitBytes = 0;   // 0: most of the machine's memory (availableMemoryBytes)
+  // A lead-in before the road (lead_in.h) [m]; 0: none.
+  double leadIn = 0.0;
+  std::optional<double> blend;          // of the lead-in [m]; default half of it
+  // false: the road is cut out of a periodic one at least twice as long,
+  // so that its two ends are not the same height.
+  bool periodic = true;
+  // How the tool was run, for the provenance of what it writes.
+  Invocation invocation;
+  bool seedDrawn = false;               // the seed was drawn, not given
+};
+
+inline constexpr std::uint64_t DEFAULT_POINTS = 1024;
+inline constexpr std::uint64_t MAX_POINTS = std::uint64_t{1} << 30;
+inline constexpr int MAX_TRACKS = 10000;
+// The slope exponents a road may have: beyond them the power law over any
+// band spans more than the doubles.
+inline constexpr double MIN_WE = 0.0;
+inline constexpr double MAX_WE = 10.0;
+// Bounds of the expected variance of the heights [m^2]: below, the
+// variances of single lines lose their digits in subnormal numbers;
+// above, the transform's sums approach overflow.
+inline constexpr double MIN_VARIANCE = 1e-280;
+inline constexpr double MAX_VARIANCE = 1e280;
+
+struct GenerationPlan {
+  GenerateOptions options;  // as given, with jobs resolved
+  std::size_t points = 0;   // N synthesised: even, a fast transform length
+  std::size_t roadPoints = 0;    // of those, the first ones written: all, or the cut-out of a road not periodic
+  std::size_t leadInPoints = 0;  // written before the road, at x = -leadInPoints step .. -step
+  std::size_t blendPoints = 0;   // the last ones of the lead-in, which fade the road in
+  double omegaStep = 0.0;   // DOMEGA = 2 pi / (N step) [rad/m]
+  RoadSpectrumModel spectrum;
+  unsigned threads = 1;     // threads of the run: --jobs, or one per hardware thread
+  unsigned jobs = 1;        // realizations synthesised at once, each on threads / jobs threads
+  std::uint64_t spareRealizations = 0;  // beyond one per job, within the memory limit
+  std::vector<std::string> notes;  // adjustments the user should be told of
+
+  int tracks() const { return options.tracks; }
+  std::size_t spectralLines() const { return points / 2; }  // lines 1..N/2 above the mean
+  // Lateral position of a track [m], tracks centred on the reference line
+  // and numbered from the right (negative v) to the left.
+  double lateralPosition(int track) const;
+  // Storage that one realization occupies while it is synthesised.
+  std::uint64_t bytesPerRealization() const;
+  // What the run holds besides its realizations: the transform's tables,
+  // the amplitude table when it is kept, and the writers' buffers.
+  std::uint64_t sharedBytes() const;
+  // The most the run holds at once, with as many realizations as it keeps
+  // in hand.
+  std::uint64_t peakBytes() const;
+  // Whether the lines' amplitudes are computed once and kept for every
+  // realization, rather than by each realization for itself: only when
+  // enough realizations share the table that it weighs little beside them.
+  bool keepsAmplitudes() const;
+  // Realizations in hand at once: one per job and the spare ones.
+  std::uint64_t realizationsInHand() const;
+  // Threads that work on one realization.
+  unsigned threadsPerRealization() const { return std::max(1u, threads / std::max(1u, jobs)); }
+  bool periodic() const { return options.periodic; }
+
+  // What a writer writes of a synthesised track: the road, and the lead-in
+  // before it (leadInPoints heights), which fades in the synthesised road
+  // as it runs before the written part: the periodic road's own end, or
+  // the stretch before the cut-out.
+  std::span<const double> road(std::span<const double> track) const { return track.first(roadPoints); }
+  std::vector<double> leadIn(std::span<const double> track) const;
+};
+
+struct PlanOutcome {
+  std::optional<GenerationPlan> plan;
+  std::string error;  // set when there is no plan
+};
+
+PlanOutcome planGeneration(const GenerateOptions& options);
+
+// The memory a run may take when GenerateOptions::memoryLimitBytes is 0,
+// and which bound it is, in words: the least of four fifths of the
+// machine's memory, four fifths of the control group's limit, and what the
+// address-space (RLIMIT_AS) and data-size (RLIMIT_DATA) limits leave
+// beside what the process already holds of them and the stacks of the
+// `threads` the run starts.
+struct MemoryLimit {
+  std::uint64_t bytes = 0;
+  std::string bound;
+};
+MemoryLimit memoryLimit(unsigned threads = 1);
+std::uint64_t defaultMemoryLimitBytes(unsigned threads = 1);
+
+// "not enough memory while <doing>", with what memoryLimit() finds
+// available once the failed work has given its memory back.
+std::string outOfMemory(const std::string& doing);
+
+
+// The bytes each writer keeps for its output in flight (output_blocks.h),
+// counted in sharedBytes.
+std::uint64_t outputBufferBytes(unsigned threads);
+
+// A seed for runs that name none, from the system's entropy source.
+std::uint64_t drawSeed();
+
+}  // namespace niwelak::generate

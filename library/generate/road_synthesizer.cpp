@@ -1,0 +1,186 @@
+#include "library/generate/road_synthesizer.h"
+
+#include <fftw3.h>
+
+#include <array>
+#include <cmath>
+#include <complex>
+#include <mutex>
+#include <new>
+#include <span>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "library/generate/complex_gaussian_stream.h"
+#include "library/generate/parallel_for.h"
+#include "library/generate/transform_memory.h"
+
+namespace niwelak::generate {
+namespace {
+
+// FFTW's planner is not reentrant; executing a plan is.
+std::mutex& plannerMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+// rho = exp(-a k) and 1 - rho^2 follow the lines by recurrences that
+// restart from the exact values every RESTART lines (see mixLines); a run
+// of lines begins on a restart, so that it computes what one pass over
+// all lines would.
+constexpr std::size_t RESTART = 64;
+constexpr std::size_t LINES_PER_RUN = 64 * RESTART;
+
+// Below this many lines a realization is not worth a second thread.
+constexpr std::size_t LINES_FOR_THREADS = std::size_t{1} << 15;
+
+std::complex<double>* spectrum(const Realization& out, int t) {
+  return reinterpret_cast<std::complex<double>*>(out.slot(t));
+}
+
+}  // namespace
+
+RoadSynthesizer::RoadSynthesizer(const GenerationPlan& plan, Interruption interrupted)
+    : plan_(plan), model_(plan.spectrum, plan.omegaStep, plan.spectralLines()), interrupted_(std::move(interrupted)) {
+  if (plan_.keepsAmplitudes()) {
+    amplitude_.resize(plan_.spectralLines() + 1);
+    model_.variances(1, std::span<double>(amplitude_).subspan(1), plan_.threads, interrupted_);
+    const std::size_t lines = plan_.spectralLines();
+    for (std::size_t k = 1; k <= lines; ++k) {
+      amplitude_[k] = model_.sign(k) * std::sqrt(k < lines ? amplitude_[k] / 2.0 : amplitude_[k]);
+    }
+  }
+
+  // Planned once on a scratch slot and then executed on every realization's
+  // slots, which share its alignment.  FFTW_ESTIMATE picks the algorithm
+  // from the size alone: measuring would let timing noise choose it, and
+  // with it the last bits of the heights.  FFTW's own threads are not used:
+  // its threaded plans differ in the last bits with the number of threads.
+  const std::size_t points = plan_.points;
+  const auto planInverse = [points]() -> fftw_plan_s* {
+    try {
+      Realization scratch(1, points);
+      std::lock_guard lock(plannerMutex());
+      tryTransformWork(points);
+      return fftw_plan_dft_c2r_1d(static_cast<int>(points), reinterpret_cast<fftw_complex*>(scratch.slot(0)),
+                                  scratch.slot(0), FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+    } catch (const std::bad_alloc&) {
+      return nullptr;  // told when the plan is needed
+    }
+  };
+  try {
+    inverse_ = std::async(std::launch::async, planInverse).share();
+  } catch (const std::system_error&) {
+    // No thread to spare (no room for its stack): planned when first needed.
+    inverse_ = std::async(std::launch::deferred, planInverse).share();
+  }
+}
+
+RoadSynthesizer::~RoadSynthesizer() {
+  fftw_plan_s* plan = inverse_.get();
+  if (plan != nullptr) {
+    std::lock_guard lock(plannerMutex());
+    fftw_destroy_plan(plan);
+  }
+}
+
+Realization RoadSynthesizer::makeRealization() const { return Realization(plan_.tracks(), plan_.points); }
+
+// A line carries the variance of its cell of the spectrum (see
+// spectral_line_model.h), split evenly between the line and its
+// conjugate; the Nyquist line is its own conjugate and keeps it whole.
+// The sign of the tyre filter's sin x / x goes with the amplitude, so the
+// filtered road is the moving average of the unfiltered one.
+double RoadSynthesizer::amplitude(std::size_t k) const {
+  if (!amplitude_.empty()) return amplitude_[k];
+  const std::size_t lines = plan_.spectralLines();
+  const double variance = model_.variance(k);
+  return model_.sign(k) * std::sqrt(k < lines ? variance / 2.0 : variance);
+}
+
+// Lines first .. last - 1 of every track, whose slots hold the pairs of the
+// tracks' own draws: made draws and mixed in place, line by line.
+//
+// The tracks lie on one line at equal spacing, and the exponential
+// coherence on a line is Markov: track t is rho times track t - 1 plus
+// sqrt(1 - rho^2) times a fresh draw.  These coefficients are the Cholesky
+// factor of the coherence matrix in closed form, exact also where it is
+// singular: spacing 0 or WKO = 0 give rho = 1 and identical tracks, with no
+// pivoting or jitter.
+//
+// rho = exp(-a k) and 1 - rho^2 follow the lines by recurrences, both of
+// positive terms only, so 1 - rho^2 keeps its accuracy where rho is near 1;
+// they restart from the exact values every RESTART lines, which bounds
+// their rounding to a few dozen units in the last place.
+void RoadSynthesizer::mixLines(std::size_t first, std::size_t last, Realization& out) const {
+  const int tracks = plan_.tracks();
+  const double a = plan_.options.coherence * plan_.options.trackSpacing * plan_.omegaStep / REFERENCE_OMEGA;
+  const double rhoStep = std::exp(-a);
+  const double rhoSquaredStep = std::exp(-2.0 * a);
+  const double oneMinusRhoSquaredStep = -std::expm1(-2.0 * a);
+  double rho = 1.0;
+  double oneMinusRhoSquared = 0.0;
+  for (std::size_t k = first; k < last; ++k) {
+    if ((k - 1) % RESTART == 0) {
+      const double exponent = a * static_cast<double>(k);
+      rho = std::exp(-exponent);
+      oneMinusRhoSquared = -std::expm1(-2.0 * exponent);
+    } else {
+      rho *= rhoStep;
+      oneMinusRhoSquared = rhoSquaredStep * oneMinusRhoSquared + oneMinusRhoSquaredStep;
+    }
+    const double innovation = std::sqrt(oneMinusRhoSquared);
+    const double scale = amplitude(k);
+
+    std::complex<double>* line0 = spectrum(out, 0);
+    ComplexGaussianStream::fromPair(line0[k]);
+    std::complex<double> mixed = line0[k];
+    line0[k] = scale * mixed;
+    for (int t = 1; t < tracks; ++t) {
+      std::complex<double>& line = spectrum(out, t)[k];
+      ComplexGaussianStream::fromPair(line);
+      mixed = rho * mixed + innovation * line;
+      line = scale * mixed;
+    }
+  }
+}
+
+void RoadSynthesizer::synthesize(std::uint64_t index, Realization& out, unsigned threads) const {
+  const int tracks = plan_.tracks();
+  const std::size_t lines = plan_.spectralLines();
+  if (lines < LINES_FOR_THREADS) threads = 1;
+
+  // Each track's own draws first, in line order, straight into its slot:
+  // the engine's pairs on one thread per track, made draws in the runs of
+  // lines below, with the mixing.
+  parallelFor(static_cast<std::size_t>(tracks), threads, [&](std::size_t t) {
+    std::complex<double>* s = spectrum(out, static_cast<int>(t));
+    s[0] = 0.0;  // zero mean
+    ComplexGaussianStream(plan_.options.seed, index, static_cast<std::uint32_t>(t)).fillPairs(s + 1, lines);
+  });
+
+  const std::size_t runs = (lines + LINES_PER_RUN - 1) / LINES_PER_RUN;
+  parallelFor(runs, threads, [&](std::size_t r) {
+    if (interrupted_ && interrupted_()) throw Interrupted{};
+    const std::size_t first = 1 + r * LINES_PER_RUN;
+    mixLines(first, std::min(lines + 1, first + LINES_PER_RUN), out);
+  });
+
+  // The Nyquist line is its own conjugate and so real; the real part of a
+  // unit complex draw has variance 1/2, hence the factor sqrt 2, which
+  // gives it the whole variance of its half cell.
+  for (int t = 0; t < tracks; ++t) {
+    std::complex<double>& nyquist = spectrum(out, t)[lines];
+    nyquist = std::sqrt(2.0) * nyquist.real();
+  }
+
+  fftw_plan_s* inverse = inverse_.get();
+  if (inverse == nullptr) throw std::bad_alloc();
+  parallelFor(static_cast<std::size_t>(tracks), threads, [&](std::size_t t) {
+    double* slot = out.slot(static_cast<int>(t));
+    fftw_execute_dft_c2r(inverse, reinterpret_cast<fftw_complex*>(slot), slot);
+  });
+}
+
+}  // namespace niwelak::generate
