@@ -21,7 +21,6 @@ namespace niwelak {
 
 struct RoadData {
   generate::GenerationPlan plan;
-  GenerateOptions options;  // as given, jobs resolved
   RoadPlan summary;
   double* buffer = nullptr;  // from fftw_alloc_real
   std::size_t leadRoom = 0;  // doubles before each slot

@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "library/road_class_conversion.h"
 #include "library/road_data.h"
 #include "niwelak/error.h"
 #include "library/generate/road_synthesizer.h"
@@ -35,7 +34,7 @@ RoadPlan summaryOf(const generate::GenerationPlan& p) {
 }
 
 generate::GenerationPlan planned(const GenerateOptions& options) {
-  generate::PlanOutcome outcome = generate::planGeneration(library::toInternal(options));
+  generate::PlanOutcome outcome = generate::planGeneration(options);
   if (!outcome.plan) throw Error(Error::Kind::InvalidArgument, outcome.error);
   return std::move(*outcome.plan);
 }
@@ -80,7 +79,6 @@ std::shared_ptr<RoadData> allocate(generate::GenerationPlan plan, const Generate
   data->buffer = fftw_alloc_real(static_cast<std::size_t>(realizations) * data->realizationStride);
   if (data->buffer == nullptr) throw std::bad_alloc();
   data->summary = summaryOf(plan);
-  data->options = library::toPublic(plan.options);
   data->plan = std::move(plan);
   return data;
 }
@@ -202,7 +200,7 @@ double Road::x(std::size_t i) const {
 }
 double Road::lateralPosition(int track) const { return data_->plan.lateralPosition(track); }
 bool Road::periodic() const { return data_->plan.periodic(); }
-const GenerateOptions& Road::options() const { return data_->options; }
+const GenerateOptions& Road::options() const { return data_->plan.options; }
 const RoadPlan& Road::plan() const { return data_->summary; }
 std::span<const double> Road::track(std::uint64_t realization, int track) const {
   if (realization >= realizations() || track < 0 || track >= tracks()) {
