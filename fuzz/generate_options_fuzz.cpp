@@ -111,7 +111,7 @@ std::uint64_t physicalMemoryBytes() {
 void checkPlan(const generate::GenerationPlan& plan, const niwelak::tool::GenerateArguments& a,
                const std::string& what) {
   const niwelak::GenerateOptions& o = plan.options;
-  const std::uint64_t n = plan.points;
+  const std::uint64_t n = plan.synthesizedPoints;
   require(n >= 2 && n % 2 == 0 && generate::isFastTransformLength(n) && n <= generate::MAX_POINTS,
           what + ": " + std::to_string(n) + " points is no fast transform length");
 

@@ -35,7 +35,7 @@ Provenance generationProvenance(const GenerationPlan& plan) {
   addNumber(facts, "step_m", o.step);
   addCount(facts, "points", plan.roadPoints);
   addNumber(facts, "length_m", static_cast<double>(plan.roadPoints - 1) * o.step, COMPUTED_DIGITS);
-  addCount(facts, "synthesized_points", plan.points);
+  addCount(facts, "synthesized_points", plan.synthesizedPoints);
   addNumber(facts, "band_wl_m", o.waveLow);
   addNumber(facts, "band_wu_m", o.waveHigh);
   addText(facts, "tyre_filter", o.tyreHalfLength > 0.0 ? "moving average over 2 SLA" : "none");

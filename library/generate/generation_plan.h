@@ -32,21 +32,18 @@ inline constexpr double MAX_WE = 10.0;
 inline constexpr double MIN_VARIANCE = 1e-280;
 inline constexpr double MAX_VARIANCE = 1e280;
 
-struct GenerationPlan {
+// The public RoadPlan (synthesizedPoints N, roadPoints, leadInPoints,
+// blendPoints, omegaStep = DOMEGA = 2 pi / (N step), jobs: realizations
+// synthesised at once, each on threads / jobs threads; notes), and what the
+// synthesis needs besides it.
+struct GenerationPlan : RoadPlan {
   GenerateOptions options;  // as given, with jobs resolved
-  std::size_t points = 0;   // N synthesised: even, a fast transform length
-  std::size_t roadPoints = 0;    // of those, the first ones written: all, or the cut-out of a road not periodic
-  std::size_t leadInPoints = 0;  // written before the road, at x = -leadInPoints step .. -step
-  std::size_t blendPoints = 0;   // the last ones of the lead-in, which fade the road in
-  double omegaStep = 0.0;   // DOMEGA = 2 pi / (N step) [rad/m]
   RoadSpectrumModel spectrum;
   unsigned threads = 1;     // threads of the run: --jobs, or one per hardware thread
-  unsigned jobs = 1;        // realizations synthesised at once, each on threads / jobs threads
   std::uint64_t spareRealizations = 0;  // beyond one per job, within the memory limit
-  std::vector<std::string> notes;  // adjustments the user should be told of
 
   int tracks() const { return options.tracks; }
-  std::size_t spectralLines() const { return points / 2; }  // lines 1..N/2 above the mean
+  std::size_t spectralLines() const { return synthesizedPoints / 2; }  // lines 1..N/2 above the mean
   // Lateral position of a track [m], tracks centred on the reference line
   // and numbered from the right (negative v) to the left.
   double lateralPosition(int track) const;

@@ -97,14 +97,14 @@ TEST_F(CrgOutput, LongSectionsStandWhereThePlanPutsTheTracks) {
       }
       EXPECT_NEAR(f.number("LONG_SECTION_V_RIGHT"), f.sectionV(0), 1e-12) << label;
       EXPECT_NEAR(f.number("LONG_SECTION_V_LEFT"), f.sectionV(sections - 1), 1e-12) << label;
-      niwelak::testing::expectCompleteReferenceLine(f, plan.points, c.step);
+      niwelak::testing::expectCompleteReferenceLine(f, plan.synthesizedPoints, c.step);
 
       // Every height in its field, to the decimals the width holds: eight
       // or seven in ten characters, the double's own digits in twenty.
       const double tolerance = format == OutputFormat::Crg ? 5e-8 : 1e-15;
-      ASSERT_EQ(f.crossSections(), plan.points) << label;
-      ASSERT_EQ(f.data.size(), plan.points * f.recordsPerCrossSection()) << label;
-      for (std::size_t n = 0; n < plan.points; ++n) {
+      ASSERT_EQ(f.crossSections(), plan.synthesizedPoints) << label;
+      ASSERT_EQ(f.data.size(), plan.synthesizedPoints * f.recordsPerCrossSection()) << label;
+      for (std::size_t n = 0; n < plan.synthesizedPoints; ++n) {
         for (int k = 0; k < sections; ++k) {
           const std::string field = f.field(n, k);
           ASSERT_EQ(field.size(), static_cast<std::size_t>(f.width())) << label;

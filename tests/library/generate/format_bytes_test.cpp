@@ -235,7 +235,7 @@ TEST_F(FormatBytes, CsvRowsReadBackToTheBit) {
   const GenerationPlan plan = testing::planOrDie(o);
   std::size_t at = text.find('\n') + 1;
   while (text.compare(at, 1, "#") == 0) at = text.find('\n', at) + 1;  // what the file says of itself
-  for (std::size_t n = 0; n < plan.points; ++n) {
+  for (std::size_t n = 0; n < plan.synthesizedPoints; ++n) {
     const std::size_t end = text.find('\n', at);
     ASSERT_NE(end, std::string::npos) << n;
     const std::string row = text.substr(at, end - at);

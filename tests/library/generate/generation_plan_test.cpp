@@ -39,7 +39,7 @@ TEST(GenerationPlan, DefaultsAreTheProgramsRoad) {
   const PlanOutcome outcome = planGeneration(defaults());
   ASSERT_TRUE(outcome.plan) << outcome.error;
   const GenerationPlan& plan = *outcome.plan;
-  EXPECT_EQ(plan.points, 1024u);
+  EXPECT_EQ(plan.synthesizedPoints, 1024u);
   EXPECT_EQ(plan.tracks(), 2);
   // DOMEGA = 2 pi / (N DEX) and the band 2 pi / WU .. 2 pi / WL.
   EXPECT_NEAR(plan.omegaStep, 0.0613592, 1e-7);
@@ -98,7 +98,7 @@ TEST(GenerationPlan, LengthAndPointsRoundUpToTheTransformAndSaySo) {
     o.length = c.length;
     const PlanOutcome outcome = planGeneration(o);
     ASSERT_TRUE(outcome.plan) << outcome.error;
-    EXPECT_EQ(outcome.plan->points, c.expected);
+    EXPECT_EQ(outcome.plan->synthesizedPoints, c.expected);
     EXPECT_EQ(mentions(outcome.plan->notes, "rounded up"), c.noted) << c.expected;
   }
 }

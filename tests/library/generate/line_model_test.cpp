@@ -66,11 +66,11 @@ TEST(TrackVariance, IsTheBandIntegralAtEveryLength) {
     o.jobs = 4;
     o.seed = 0xba5e + c.points;
     const GenerationPlan plan = testing::planOrDie(o);
-    const double step = o.step, N = static_cast<double>(plan.points);
+    const double step = o.step, N = static_cast<double>(plan.synthesizedPoints);
     const double dOmega = twoPi / (N * step), nyquist = std::numbers::pi / step;
     const double integral =
         powerLawIntegral(twoPi / c.waveHigh, nyquist, c.roadClass.we, c.roadClass.gwm0, c.waveLow, c.waveHigh);
-    const std::size_t lines = plan.points / 2;
+    const std::size_t lines = plan.synthesizedPoints / 2;
     double squares = 0.0, total = 0.0;
     for (std::size_t k = 1; k <= lines; ++k) {
       const auto [lo, hi] = cellOf(k, lines, dOmega);
@@ -110,7 +110,7 @@ TEST(TyreFilter, FilteredRoadIsTheMovingAverageOfTheUnfilteredOne) {
   filtered.tyreHalfLength = sla;
   const auto plain = testing::generateAll(o), smooth = testing::generateAll(filtered);
   const GenerationPlan plan = testing::planOrDie(o);
-  const std::size_t N = plan.points, lines = N / 2;
+  const std::size_t N = plan.synthesizedPoints, lines = N / 2;
   const double dOmega = plan.omegaStep;
   const testing::DirectDft dft(N);
   const auto& rc = o.roadClass;
