@@ -110,15 +110,15 @@ std::uint64_t physicalMemoryBytes() {
 
 void checkPlan(const generate::GenerationPlan& plan, const niwelak::tool::GenerateArguments& a,
                const std::string& what) {
-  const generate::GenerateOptions& o = plan.options;
-  const std::uint64_t n = plan.points;
+  const niwelak::GenerateOptions& o = plan.options;
+  const std::uint64_t n = plan.synthesizedPoints;
   require(n >= 2 && n % 2 == 0 && generate::isFastTransformLength(n) && n <= generate::MAX_POINTS,
           what + ": " + std::to_string(n) + " points is no fast transform length");
 
   // The road written: every point synthesised, or for a road that does not
   // repeat the cut-out of a periodic one at least twice as long.
   const std::uint64_t road = plan.roadPoints;
-  std::uint64_t asked = generate::DEFAULT_POINTS;
+  std::uint64_t asked = niwelak::DEFAULT_POINTS;
   if (a.points) asked = *a.points;
   if (a.length) {
     const double steps = static_cast<double>(road - 1);
@@ -242,7 +242,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   options.seed = arguments.seed.value_or(1);
   // The plan the library makes of these options (library/generate.cpp).
-  const generate::PlanOutcome outcome = generate::planGeneration(niwelak::library::toInternal(options));
+  const generate::PlanOutcome outcome = generate::planGeneration(options);
   if (!outcome.plan) {
     require(!outcome.error.empty(), what + ": refused without a message");
     return 0;

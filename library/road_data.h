@@ -21,8 +21,6 @@ namespace niwelak {
 
 struct RoadData {
   generate::GenerationPlan plan;
-  GenerateOptions options;  // as given, jobs resolved
-  RoadPlan summary;
   double* buffer = nullptr;  // from fftw_alloc_real
   std::size_t leadRoom = 0;  // doubles before each slot
   std::size_t trackStride = 0;
@@ -37,7 +35,7 @@ struct RoadData {
     return buffer + realization * realizationStride + leadRoom;
   }
   generate::Realization view(std::uint64_t realization) const {
-    return generate::Realization(slots(realization), plan.tracks(), plan.points, trackStride);
+    return generate::Realization(slots(realization), plan.tracks(), plan.synthesizedPoints, trackStride);
   }
   // The first height written of a track: its lead-in's, or the road's.
   const double* first(std::uint64_t realization, int track) const {

@@ -152,7 +152,7 @@ std::optional<OutputFormat> parseOutputFormat(std::string_view name, bool double
 }
 
 void checkFormat(const GenerateOptions& options, OutputFormat format) {
-  generate::PlanOutcome planned = generate::planGeneration(library::toInternal(options));
+  generate::PlanOutcome planned = generate::planGeneration(options);
   if (!planned.plan) throw invalid(planned.error);
   if (std::string why = generate::formatRestrictions(toInternal(format), *planned.plan); !why.empty()) {
     throw invalid(why);
@@ -225,7 +225,7 @@ void writeCsv(const std::string& path, const HeightsView& h, double step, const 
 std::string generateFile(const GenerateOptions& options, OutputFormat format, const std::string& path,
                          const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
   const generate::GenerateOutcome outcome =
-      generate::generateRoads(library::toInternal(options), toInternal(format), path, progress);
+      generate::generateRoads(options, toInternal(format), path, progress);
   switch (outcome.status) {
     case generate::GenerateOutcome::Status::Done: return outcome.sidecar;
     case generate::GenerateOutcome::Status::InvalidOptions: throw invalid(outcome.message);

@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "library/road_class_conversion.h"
 #include "library/road_data.h"
 #include "niwelak/error.h"
 #include "library/generate/road_synthesizer.h"
@@ -22,20 +21,8 @@
 namespace niwelak {
 namespace {
 
-RoadPlan summaryOf(const generate::GenerationPlan& p) {
-  RoadPlan s;
-  s.synthesizedPoints = p.points;
-  s.roadPoints = p.roadPoints;
-  s.leadInPoints = p.leadInPoints;
-  s.blendPoints = p.blendPoints;
-  s.omegaStep = p.omegaStep;
-  s.jobs = p.jobs;
-  s.notes = p.notes;
-  return s;
-}
-
 generate::GenerationPlan planned(const GenerateOptions& options) {
-  generate::PlanOutcome outcome = generate::planGeneration(library::toInternal(options));
+  generate::PlanOutcome outcome = generate::planGeneration(options);
   if (!outcome.plan) throw Error(Error::Kind::InvalidArgument, outcome.error);
   return std::move(*outcome.plan);
 }
@@ -58,7 +45,7 @@ constexpr std::size_t CACHE_LINE_DOUBLES = 8;
 std::shared_ptr<RoadData> allocate(generate::GenerationPlan plan, const GenerateOptions& options) {
   auto data = std::make_shared<RoadData>();
   data->leadRoom = (plan.leadInPoints + CACHE_LINE_DOUBLES - 1) / CACHE_LINE_DOUBLES * CACHE_LINE_DOUBLES;
-  data->trackStride = data->leadRoom + generate::Realization::stride(plan.points);
+  data->trackStride = data->leadRoom + generate::Realization::stride(plan.synthesizedPoints);
   data->realizationStride = data->trackStride * static_cast<std::size_t>(plan.tracks());
   const std::uint64_t realizations = plan.options.realizations;
   // In long double, so that no product of counts wraps round.
@@ -66,7 +53,7 @@ std::shared_ptr<RoadData> allocate(generate::GenerationPlan plan, const Generate
                             static_cast<long double>(sizeof(double));
   // The transform's own tables too: FFTW gives up the process when it
   // cannot allocate them.
-  const long double transform = static_cast<long double>(generate::transformWorkBytes(plan.points));
+  const long double transform = static_cast<long double>(generate::transformWorkBytes(plan.synthesizedPoints));
   const std::uint64_t limit = memoryLimit(options);
   if (bytes + transform > static_cast<long double>(limit)) {
     const std::string bound = options.memoryLimitBytes != 0 ? "" : " (" + generate::memoryLimit(runThreads(options)).bound + ")";
@@ -74,13 +61,11 @@ std::shared_ptr<RoadData> allocate(generate::GenerationPlan plan, const Generate
                 fmt::format("not enough memory: {} realization{} x {} track{} x {} points need {} and their transform "
                             "{}, more than the {} of memory available{}",
                             realizations, realizations == 1 ? "" : "s", plan.tracks(), plan.tracks() == 1 ? "" : "s",
-                            plan.points, mebibytes(bytes), mebibytes(transform),
+                            plan.synthesizedPoints, mebibytes(bytes), mebibytes(transform),
                             mebibytes(static_cast<long double>(limit)), bound));
   }
   data->buffer = fftw_alloc_real(static_cast<std::size_t>(realizations) * data->realizationStride);
   if (data->buffer == nullptr) throw std::bad_alloc();
-  data->summary = summaryOf(plan);
-  data->options = library::toPublic(plan.options);
   data->plan = std::move(plan);
   return data;
 }
@@ -102,7 +87,8 @@ RoadData::~RoadData() {
   if (buffer != nullptr) fftw_free(buffer);
 }
 
-RoadPlan planRoad(const GenerateOptions& options) { return summaryOf(planned(options)); }
+// The public part of the plan: what a caller may be told of it.
+RoadPlan planRoad(const GenerateOptions& options) { return RoadPlan(planned(options)); }
 
 Road library::synthesizeRoad(const GenerateOptions& options, const ProgressCallback& progress,
                              const std::function<bool()>& stopRequested) {
@@ -202,8 +188,8 @@ double Road::x(std::size_t i) const {
 }
 double Road::lateralPosition(int track) const { return data_->plan.lateralPosition(track); }
 bool Road::periodic() const { return data_->plan.periodic(); }
-const GenerateOptions& Road::options() const { return data_->options; }
-const RoadPlan& Road::plan() const { return data_->summary; }
+const GenerateOptions& Road::options() const { return data_->plan.options; }
+const RoadPlan& Road::plan() const { return data_->plan; }
 std::span<const double> Road::track(std::uint64_t realization, int track) const {
   if (realization >= realizations() || track < 0 || track >= tracks()) {
     throw Error(Error::Kind::InvalidArgument,

@@ -8,13 +8,13 @@ namespace niwelak::generate {
 
 Provenance generationProvenance(const GenerationPlan& plan) {
   const GenerateOptions& o = plan.options;
-  Provenance facts = invocationFacts(o.invocation, "generate");
+  Provenance facts = invocationFacts({o.invocation.version, o.invocation.words}, "generate");
   // Text, not a number: a 64-bit seed is beyond what many JSON readers
   // hold exactly.
   addText(facts, "seed", std::to_string(o.seed));
   addText(facts, "seed_source", o.seedDrawn ? "drawn" : "given");
 
-  const RoadClass& c = o.roadClass;
+  const auto& c = o.roadClass;
   addText(facts, "road_class", c.label);
   const std::optional<RoadClassLabel> label = c.code != 0 ? catalogueLabel(c.code) : std::nullopt;
   if (label) {
@@ -35,7 +35,7 @@ Provenance generationProvenance(const GenerationPlan& plan) {
   addNumber(facts, "step_m", o.step);
   addCount(facts, "points", plan.roadPoints);
   addNumber(facts, "length_m", static_cast<double>(plan.roadPoints - 1) * o.step, COMPUTED_DIGITS);
-  addCount(facts, "synthesized_points", plan.points);
+  addCount(facts, "synthesized_points", plan.synthesizedPoints);
   addNumber(facts, "band_wl_m", o.waveLow);
   addNumber(facts, "band_wu_m", o.waveHigh);
   addText(facts, "tyre_filter", o.tyreHalfLength > 0.0 ? "moving average over 2 SLA" : "none");

@@ -106,8 +106,8 @@ Integer asInteger(std::uint64_t v) { return v > 2147483647u ? 2147483647 : stati
 
 std::string wynRestrictions(const GenerationPlan& plan) {
   // The spline table needs three intervals at least.
-  if (plan.points < 4) return "the wyn layout needs at least 4 points per track";
-  if (plan.points > 999999) return "the wyn layout holds at most 999999 points per track (its NSPL field)";
+  if (plan.synthesizedPoints < 4) return "the wyn layout needs at least 4 points per track";
+  if (plan.synthesizedPoints > 999999) return "the wyn layout holds at most 999999 points per track (its NSPL field)";
   // A block is one period of a periodic road from X1 = 0: its spline
   // table closes the profile on its first height, and its statistics and
   // listing cover the whole of it.
@@ -138,12 +138,12 @@ std::string WynRoadWriter::accept(std::uint64_t, const Realization& realization)
 
 std::string WynRoadWriter::writeBlock(const std::vector<float>& heights) {
   const GenerateOptions& o = plan_.options;
-  const auto N = static_cast<Integer>(plan_.points);
+  const auto N = static_cast<Integer>(plan_.synthesizedPoints);
   const Real H = static_cast<Real>(o.step);
   const Real X1 = 0.0f;
 
-  std::vector<Real> WPRDX(4 * plan_.points), M(plan_.points + 1), E(plan_.points + 1), G(plan_.points + 1),
-      R(plan_.points + 1);
+  std::vector<Real> WPRDX(4 * plan_.synthesizedPoints), M(plan_.synthesizedPoints + 1), E(plan_.synthesizedPoints + 1), G(plan_.synthesizedPoints + 1),
+      R(plan_.synthesizedPoints + 1);
   SPLINT(N, N + 1, H, heights.data(), WPRDX.data(), M.data(), E.data(), G.data(), R.data());
   Real STATX[5];
   MOST1(heights.data(), N, STATX);
@@ -156,7 +156,7 @@ std::string WynRoadWriter::writeBlock(const std::vector<float>& heights) {
   // The block's statements in order: the first line and the spline table,
   // the statistics, the listing, the summary; the two long runs of lines
   // in pieces of LINES_PER_PIECE.
-  const std::size_t lines = plan_.points;
+  const std::size_t lines = plan_.synthesizedPoints;
   const std::size_t runPieces = (lines + LINES_PER_PIECE - 1) / LINES_PER_PIECE;
   const auto format = [&](std::size_t piece, TextPiece& out) {
     PieceStatements statement(out);
@@ -196,7 +196,7 @@ std::string WynRoadWriter::writeBlock(const std::vector<float>& heights) {
                realItem(static_cast<double>(o.tracks - 1) * o.trackSpacing)});
     statement(t.description,
               {integerItem(o.roadClass.code), realItem(o.roadClass.we), realItem(o.roadClass.gwm0),
-               realItem(o.coherence), integerItem(asInteger(plan_.points / 2 + 1)), realItem(omegaStep),
+               realItem(o.coherence), integerItem(asInteger(plan_.synthesizedPoints / 2 + 1)), realItem(omegaStep),
                realItem(o.waveLow), realItem(o.waveHigh), realItem(df2), realItem(plan_.spectrum.omegaLow),
                realItem(plan_.spectrum.omegaHigh)});
     statement(t.roadCodes, {});

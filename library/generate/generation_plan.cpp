@@ -170,10 +170,11 @@ std::vector<double> GenerationPlan::leadIn(std::span<const double> track) const 
   // The blend fades in what precedes the written road in the synthesised
   // one, which is periodic: its last points (the periodic road's own end,
   // or the stretch that follows the cut-out around the period).
+  const std::size_t n = synthesizedPoints;
   std::vector<double> before(leadInPoints, 0.0);
   for (std::size_t i = 0; i < leadInPoints; ++i) {
     const std::size_t stepsBefore = leadInPoints - i;
-    if (stepsBefore <= blendPoints) before[i] = track[(points - stepsBefore % points) % points];
+    if (stepsBefore <= blendPoints) before[i] = track[(n - stepsBefore % n) % n];
   }
   std::vector<double> out(leadInPoints);
   sampleLeadIn(before, blendPoints, out);
@@ -185,7 +186,7 @@ double GenerationPlan::lateralPosition(int track) const {
 }
 
 std::uint64_t GenerationPlan::bytesPerRealization() const {
-  return static_cast<std::uint64_t>(options.tracks) * Realization::stride(points) * sizeof(double);
+  return static_cast<std::uint64_t>(options.tracks) * Realization::stride(synthesizedPoints) * sizeof(double);
 }
 
 bool GenerationPlan::keepsAmplitudes() const {
@@ -194,7 +195,7 @@ bool GenerationPlan::keepsAmplitudes() const {
 
 std::uint64_t GenerationPlan::sharedBytes() const {
   const std::uint64_t amplitudes = keepsAmplitudes() ? (spectralLines() + 1) * sizeof(double) : 0;
-  return transformWorkBytes(points) + amplitudes + outputBufferBytes(threads);
+  return transformWorkBytes(synthesizedPoints) + amplitudes + outputBufferBytes(threads);
 }
 
 std::uint64_t GenerationPlan::realizationsInHand() const {
@@ -222,11 +223,11 @@ PlanOutcome planGeneration(const GenerateOptions& options) {
   }
   const auto requested = static_cast<std::uint64_t>(wanted);
   if (options.periodic) {
-    plan.points = fastTransformLength(requested);
-    plan.roadPoints = plan.points;
-    if (plan.points != requested) {
+    plan.synthesizedPoints = fastTransformLength(requested);
+    plan.roadPoints = plan.synthesizedPoints;
+    if (plan.synthesizedPoints != requested) {
       plan.notes.push_back("points per track rounded up from " + std::to_string(requested) + " to " +
-                           std::to_string(plan.points) + ", a length the transform handles quickly");
+                           std::to_string(plan.synthesizedPoints) + ", a length the transform handles quickly");
     }
   } else {
     // Cut out of a periodic road at least twice as long, the road's two
@@ -237,17 +238,17 @@ PlanOutcome planGeneration(const GenerateOptions& options) {
       return {std::nullopt, "a road that is not periodic is cut out of one twice as long: at most " +
                                 std::to_string(MAX_POINTS / 2) + " points per track, not " + std::to_string(requested)};
     }
-    plan.points = fastTransformLength(2 * requested);
+    plan.synthesizedPoints = fastTransformLength(2 * requested);
     plan.roadPoints = requested;
     plan.notes.push_back("not periodic: the " + std::to_string(requested) + " points of each track are cut out of a "
-                         "periodic road of " + std::to_string(plan.points) +
+                         "periodic road of " + std::to_string(plan.synthesizedPoints) +
                          " points, the next length the transform handles quickly at least twice as long");
   }
   if (std::string error = planLeadIn(options, plan); !error.empty()) {
     return {std::nullopt, error};
   }
 
-  const double n = static_cast<double>(plan.points);
+  const double n = static_cast<double>(plan.synthesizedPoints);
   const double twoPi = 2.0 * std::numbers::pi;
   plan.omegaStep = twoPi / (n * options.step);
   plan.spectrum = RoadSpectrumModel{options.roadClass.we, options.roadClass.gwm0, twoPi / options.waveHigh,
@@ -259,7 +260,7 @@ PlanOutcome planGeneration(const GenerateOptions& options) {
   if (firstLine > n / 2.0 || firstLine * plan.omegaStep >= plan.spectrum.omegaHigh) {
     return {std::nullopt, "no spectral line of the road falls inside the band WL = " + figure(options.waveLow) +
                               " m to WU = " + figure(options.waveHigh) + " m: the road of " +
-                              std::to_string(plan.points) + " points at " + figure(options.step) +
+                              std::to_string(plan.synthesizedPoints) + " points at " + figure(options.step) +
                               " m resolves waves from " + figure(2.0 * options.step) + " m to " +
                               figure(n * options.step) + " m"};
   }
@@ -319,7 +320,7 @@ PlanOutcome planGeneration(const GenerateOptions& options) {
                               std::to_string(hardware) + " threads at once)"};
   }
   if (shared > limit || perRealization > limit - shared) {
-    return {std::nullopt, "not enough memory: " + std::to_string(plan.points) + " points x " +
+    return {std::nullopt, "not enough memory: " + std::to_string(plan.synthesizedPoints) + " points x " +
                               std::to_string(options.tracks) + " tracks need " + mebibytes(perRealization + shared) +
                               " (" + mebibytes(perRealization) + " of heights and " + mebibytes(shared) +
                               " for the transform and the output), more than the " + mebibytes(limit) +

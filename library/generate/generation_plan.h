@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "niwelak/road.h"
 #include "library/generate/invocation.h"
 #include "library/generate/road_class_selection.h"
 #include "library/generate/road_spectrum_model.h"
@@ -17,33 +18,8 @@
 
 namespace niwelak::generate {
 
-struct GenerateOptions {
-  RoadClass roadClass;                  // WE and GWM0 (see road_class_selection.h)
-  double step = 0.1;                    // DEX [m]
-  std::optional<std::uint64_t> points;  // points per track; or
-  std::optional<double> length;         // the distance the last point must reach [m]
-  int tracks = 2;
-  double trackSpacing = 0.7;            // DEY [m]
-  double waveLow = 0.1;                 // WL [m]
-  double waveHigh = 100.0;              // WU [m]
-  double tyreHalfLength = 0.0;          // SLA [m]; 0: no tyre filter
-  double coherence = 0.2;               // WKO
-  std::uint64_t seed = 0;
-  std::uint64_t realizations = 1;
-  unsigned jobs = 1;                    // 0: one per hardware thread
-  std::uint64_t memoryLimitBytes = 0;   // 0: most of the machine's memory (availableMemoryBytes)
-  // A lead-in before the road (lead_in.h) [m]; 0: none.
-  double leadIn = 0.0;
-  std::optional<double> blend;          // of the lead-in [m]; default half of it
-  // false: the road is cut out of a periodic one at least twice as long,
-  // so that its two ends are not the same height.
-  bool periodic = true;
-  // How the tool was run, for the provenance of what it writes.
-  Invocation invocation;
-  bool seedDrawn = false;               // the seed was drawn, not given
-};
-
-inline constexpr std::uint64_t DEFAULT_POINTS = 1024;
+// The options are the public GenerateOptions (niwelak/road.h), with its
+// DEFAULT_POINTS; the plan adds what the synthesis needs besides them.
 inline constexpr std::uint64_t MAX_POINTS = std::uint64_t{1} << 30;
 inline constexpr int MAX_TRACKS = 10000;
 // The slope exponents a road may have: beyond them the power law over any
@@ -56,21 +32,18 @@ inline constexpr double MAX_WE = 10.0;
 inline constexpr double MIN_VARIANCE = 1e-280;
 inline constexpr double MAX_VARIANCE = 1e280;
 
-struct GenerationPlan {
+// The public RoadPlan (synthesizedPoints N, roadPoints, leadInPoints,
+// blendPoints, omegaStep = DOMEGA = 2 pi / (N step), jobs: realizations
+// synthesised at once, each on threads / jobs threads; notes), and what the
+// synthesis needs besides it.
+struct GenerationPlan : RoadPlan {
   GenerateOptions options;  // as given, with jobs resolved
-  std::size_t points = 0;   // N synthesised: even, a fast transform length
-  std::size_t roadPoints = 0;    // of those, the first ones written: all, or the cut-out of a road not periodic
-  std::size_t leadInPoints = 0;  // written before the road, at x = -leadInPoints step .. -step
-  std::size_t blendPoints = 0;   // the last ones of the lead-in, which fade the road in
-  double omegaStep = 0.0;   // DOMEGA = 2 pi / (N step) [rad/m]
   RoadSpectrumModel spectrum;
   unsigned threads = 1;     // threads of the run: --jobs, or one per hardware thread
-  unsigned jobs = 1;        // realizations synthesised at once, each on threads / jobs threads
   std::uint64_t spareRealizations = 0;  // beyond one per job, within the memory limit
-  std::vector<std::string> notes;  // adjustments the user should be told of
 
   int tracks() const { return options.tracks; }
-  std::size_t spectralLines() const { return points / 2; }  // lines 1..N/2 above the mean
+  std::size_t spectralLines() const { return synthesizedPoints / 2; }  // lines 1..N/2 above the mean
   // Lateral position of a track [m], tracks centred on the reference line
   // and numbered from the right (negative v) to the left.
   double lateralPosition(int track) const;

@@ -116,7 +116,7 @@ void fillWithTypicalHeights(const GenerationPlan& plan, Realization& heights) {
 
 std::optional<std::uint64_t> plannedOutputBytes(const GenerationPlan& plan, OutputFormat format) {
   try {
-    Realization zeros(plan.tracks(), plan.points);
+    Realization zeros(plan.tracks(), plan.synthesizedPoints);
     if (format == OutputFormat::Csv) {
       fillWithTypicalHeights(plan, zeros);
     } else {

@@ -57,7 +57,7 @@ RoadSynthesizer::RoadSynthesizer(const GenerationPlan& plan, Interruption interr
   // from the size alone: measuring would let timing noise choose it, and
   // with it the last bits of the heights.  FFTW's own threads are not used:
   // its threaded plans differ in the last bits with the number of threads.
-  const std::size_t points = plan_.points;
+  const std::size_t points = plan_.synthesizedPoints;
   const auto planInverse = [points]() -> fftw_plan_s* {
     try {
       Realization scratch(1, points);
@@ -85,7 +85,7 @@ RoadSynthesizer::~RoadSynthesizer() {
   }
 }
 
-Realization RoadSynthesizer::makeRealization() const { return Realization(plan_.tracks(), plan_.points); }
+Realization RoadSynthesizer::makeRealization() const { return Realization(plan_.tracks(), plan_.synthesizedPoints); }
 
 // A line carries the variance of its cell of the spectrum (see
 // spectral_line_model.h), split evenly between the line and its

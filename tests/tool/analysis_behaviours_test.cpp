@@ -20,6 +20,7 @@
 
 #include "program/e2e/run_program.h"
 #include "run_tool.h"
+#include "library/road_class_conversion.h"
 #include "library/analysis/block_psd.h"
 #include "library/analysis/fast_periodogram.h"
 #include "library/analysis/road_level.h"
@@ -249,8 +250,8 @@ TEST(FreeFitWaviness, UnbiasedOverSeeds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    generate::GenerateOptions o;
-    o.roadClass = generate::explicitClass(c.waviness, generate::gwm0FromLevel(256e-6, c.waviness));
+    niwelak::GenerateOptions o;
+    o.roadClass = niwelak::library::toPublic(generate::explicitClass(c.waviness, generate::gwm0FromLevel(256e-6, c.waviness)));
     o.points = 4096;
     o.tracks = 1;
     o.seed = 20;

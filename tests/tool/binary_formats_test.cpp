@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "run_tool.h"
+#include "library/road_class_conversion.h"
 #include "library/formats/generation_provenance.h"
 #include "library/formats/npy_road_writer.h"
 #include "library/generate/road_class_selection.h"
@@ -160,8 +161,8 @@ TEST_F(BinaryFormats, EveryFormatSaysWhatItIs) {
 // facts that do not read are reported and passed over, the heights read
 // all the same.
 TEST_F(BinaryFormats, NpyHeaderStaysWithinWhatNumpyReads) {
-  generate::GenerateOptions o;
-  o.roadClass = generate::explicitClass(2.0, 1e-6);
+  niwelak::GenerateOptions o;
+  o.roadClass = niwelak::library::toPublic(generate::explicitClass(2.0, 1e-6));
   o.points = 256;
   o.seed = 3;
   o.invocation = {"1.0", {"niwelak-tool", "generate", std::string(12000, 'x')}};

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "library/road_class_conversion.h"
 #include "library/generate/road_class_selection.h"
 #include "library/generate/road_generator.h"
 #include "library/formats/road_csv.h"
@@ -179,7 +180,7 @@ TEST(RoadCsv, KeepsALeadInApartAndReadsWhetherTheRoadRepeats) {
 // The road of a file with a lead-in is the very road of the same seed
 // without one, to the bit, and the lead-in runs up to it from 0.
 TEST(RoadInput, TakesTheGeneratedRoadApartFromItsLeadIn) {
-  const auto written = [](const generate::GenerateOptions& o) {
+  const auto written = [](const niwelak::GenerateOptions& o) {
     char* text = nullptr;
     std::size_t size = 0;
     std::FILE* out = open_memstream(&text, &size);
@@ -191,8 +192,8 @@ TEST(RoadInput, TakesTheGeneratedRoadApartFromItsLeadIn) {
     return s;
   };
   for (const bool periodic : {true, false}) {
-    generate::GenerateOptions o;
-    o.roadClass = *generate::catalogueClass(6);
+    niwelak::GenerateOptions o;
+    o.roadClass = niwelak::library::toPublic(*generate::catalogueClass(6));
     o.points = 128;
     o.tracks = 2;
     o.realizations = 2;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "library/road_class_conversion.h"
 #include "library/generate/realization_batch.h"
 #include "library/generate/road_class_selection.h"
 #include "library/generate/road_synthesizer.h"
@@ -20,8 +21,8 @@ namespace {
 using namespace niwelak::generate;
 
 GenerationPlan planFor(std::uint64_t points, int tracks, std::uint64_t realizations = 1, unsigned jobs = 1) {
-  GenerateOptions options;
-  options.roadClass = *catalogueClass(6);
+  niwelak::GenerateOptions options;
+  options.roadClass = niwelak::library::toPublic(*catalogueClass(6));
   options.points = points;
   options.tracks = tracks;
   options.seed = 20240501;
@@ -40,7 +41,7 @@ void BM_InverseTransform(benchmark::State& state) {
     benchmark::DoNotOptimize(realization.track(1)[0]);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(plan.points) * plan.tracks());
+                          static_cast<std::int64_t>(plan.synthesizedPoints) * plan.tracks());
   state.SetLabel("points x 2 tracks");
 }
 BENCHMARK(BM_InverseTransform)->RangeMultiplier(16)->Range(1 << 16, 1 << 24)->Unit(benchmark::kMillisecond);
@@ -85,9 +86,9 @@ void BM_SumOfCosines(benchmark::State& state) {
     phase1[k] = uniform(engine);
     phase2[k] = uniform(engine);
   }
-  std::vector<double> track1(plan.points), track2(plan.points);
+  std::vector<double> track1(plan.synthesizedPoints), track2(plan.synthesizedPoints);
   for (auto _ : state) {
-    for (std::size_t n = 0; n < plan.points; ++n) {
+    for (std::size_t n = 0; n < plan.synthesizedPoints; ++n) {
       const double x = static_cast<double>(n) * plan.options.step;
       double z1 = 0.0;
       double z2 = 0.0;
@@ -103,7 +104,7 @@ void BM_SumOfCosines(benchmark::State& state) {
     benchmark::DoNotOptimize(track2.data());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(plan.points) * 2);
+                          static_cast<std::int64_t>(plan.synthesizedPoints) * 2);
   state.SetLabel("points x 2 tracks");
 }
 BENCHMARK(BM_SumOfCosines)->RangeMultiplier(4)->Range(1 << 10, 1 << 14)->Unit(benchmark::kMillisecond);
@@ -130,7 +131,7 @@ void BM_Batch(benchmark::State& state) {
     }
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(plan.options.realizations * plan.points) * 2);
+                          static_cast<std::int64_t>(plan.options.realizations * plan.synthesizedPoints) * 2);
   state.counters["jobs"] = jobs;
 }
 BENCHMARK(BM_Batch)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/tool/quarter_car_response.h"
+#include "library/road_class_conversion.h"
 #include "library/analysis/iri.h"
 #include "library/generate/generation_plan.h"
 #include "library/generate/road_class_selection.h"
@@ -65,8 +66,8 @@ TEST(IriOfRoads, MeanOverSeedsIsTheExpectation) {
   };
   constexpr int SEEDS = 120;
   for (const RoadCase& rc : cases) {
-    generate::GenerateOptions o;
-    o.roadClass = generate::explicitClass(rc.we, rc.gwm0);
+    niwelak::GenerateOptions o;
+    o.roadClass = library::toPublic(generate::explicitClass(rc.we, rc.gwm0));
     o.step = 0.025;
     o.points = std::uint64_t{1} << 16;  // 1638.4 m
     o.tracks = 1;

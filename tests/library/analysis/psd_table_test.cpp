@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/library/analysis/binomial_bounds.h"
+#include "library/road_class_conversion.h"
 #include "library/analysis/block_psd.h"
 #include "library/analysis/fast_periodogram.h"
 #include "library/analysis/psd_table.h"
@@ -84,8 +85,8 @@ TEST(PsdTable, GeneratedRoadsAreCoveredInBothConventions) {
   constexpr int SEEDS = 100;
   for (const RoadCase& rc : cases) {
     const double n0 = 0.1, gwm0 = rc.GdN0 * std::pow(2 * PI * n0, 2) / (2 * PI);
-    generate::GenerateOptions o;
-    o.roadClass = generate::explicitClass(2.0, gwm0);
+    niwelak::GenerateOptions o;
+    o.roadClass = library::toPublic(generate::explicitClass(2.0, gwm0));
     o.points = 4096;
     o.tracks = 1;
     o.tyreHalfLength = rc.sla;
@@ -200,8 +201,8 @@ std::vector<double> whiteNoise(std::size_t N, double sigma, std::uint64_t seed) 
 // (where the weights' mean is 1 + 2e-3) and 2 % on a road (where they
 // average out but scatter with the lines).
 TEST(PsdTable, ParsevalHoldsForTheVarianceAndNearlyForTheDensity) {
-  generate::GenerateOptions o;
-  o.roadClass = generate::explicitClass(2.0, 4e-6);
+  niwelak::GenerateOptions o;
+  o.roadClass = library::toPublic(generate::explicitClass(2.0, 4e-6));
   o.points = 65536;
   o.tracks = 1;
   o.seed = 3;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/library/analysis/binomial_bounds.h"
+#include "library/road_class_conversion.h"
 #include "library/analysis/block_psd.h"
 #include "library/analysis/fast_periodogram.h"
 #include "library/analysis/road_level.h"
@@ -62,8 +63,8 @@ TEST(RoadLevelOverSeeds, UnbiasedAndCoveredAtItsStatedRate) {
   for (std::size_t c = 0; c < cases.size(); ++c) {
     const LevelCase& lc = cases[c];
     const char truth = isoClassOf(lc.GdN0);
-    generate::GenerateOptions o;
-    o.roadClass = generate::explicitClass(2.0, angularLevelFromIsoLevel(lc.GdN0));
+    niwelak::GenerateOptions o;
+    o.roadClass = library::toPublic(generate::explicitClass(2.0, angularLevelFromIsoLevel(lc.GdN0)));
     o.points = lc.points;
     o.tracks = 1;
     o.tyreHalfLength = lc.sla;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "library/road_class_conversion.h"
 #include "library/analysis/cubic_interpolant.h"
 #include "library/analysis/fast_periodogram.h"
 #include "library/analysis/psd_estimate.h"
@@ -390,8 +391,8 @@ TEST(Excitation, WritesEveryRowAsItComputesIt) {
 // (2 pi f)^2 times that.  The band stops at 8 steps, where the spline
 // passes a wave within 1 % of its power.
 TEST(ExcitationSpectrum, IsTheRoadSpectrumThroughTheSpeed) {
-  generate::GenerateOptions o;
-  o.roadClass = *generate::catalogueClass(6);
+  niwelak::GenerateOptions o;
+  o.roadClass = library::toPublic(*generate::catalogueClass(6));
   o.points = 1024;
   o.tracks = 1;
   o.waveLow = 0.8;

@@ -12,6 +12,7 @@
 
 #include "tests/tool/crg_file.h"
 #include "tests/library/generate/collected_roads.h"
+#include "library/road_class_conversion.h"
 #include "library/formats/crg_road_writer.h"
 #include "library/formats/crg_text.h"
 #include "library/generate/road_class_selection.h"
@@ -69,7 +70,7 @@ TEST_F(CrgOutput, LongSectionsStandWhereThePlanPutsTheTracks) {
   for (const OutputFormat format : {OutputFormat::Crg, OutputFormat::CrgDouble}) {
     for (const LayoutCase& c : LAYOUTS) {
       GenerateOptions o;
-      o.roadClass = *catalogueClass(17);
+      o.roadClass = library::toPublic(*catalogueClass(17));
       o.points = 64;
       o.tracks = c.tracks;
       o.trackSpacing = c.spacing;
@@ -96,14 +97,14 @@ TEST_F(CrgOutput, LongSectionsStandWhereThePlanPutsTheTracks) {
       }
       EXPECT_NEAR(f.number("LONG_SECTION_V_RIGHT"), f.sectionV(0), 1e-12) << label;
       EXPECT_NEAR(f.number("LONG_SECTION_V_LEFT"), f.sectionV(sections - 1), 1e-12) << label;
-      niwelak::testing::expectCompleteReferenceLine(f, plan.points, c.step);
+      niwelak::testing::expectCompleteReferenceLine(f, plan.synthesizedPoints, c.step);
 
       // Every height in its field, to the decimals the width holds: eight
       // or seven in ten characters, the double's own digits in twenty.
       const double tolerance = format == OutputFormat::Crg ? 5e-8 : 1e-15;
-      ASSERT_EQ(f.crossSections(), plan.points) << label;
-      ASSERT_EQ(f.data.size(), plan.points * f.recordsPerCrossSection()) << label;
-      for (std::size_t n = 0; n < plan.points; ++n) {
+      ASSERT_EQ(f.crossSections(), plan.synthesizedPoints) << label;
+      ASSERT_EQ(f.data.size(), plan.synthesizedPoints * f.recordsPerCrossSection()) << label;
+      for (std::size_t n = 0; n < plan.synthesizedPoints; ++n) {
         for (int k = 0; k < sections; ++k) {
           const std::string field = f.field(n, k);
           ASSERT_EQ(field.size(), static_cast<std::size_t>(f.width())) << label;
@@ -123,7 +124,7 @@ TEST_F(CrgOutput, LongSectionsStandWhereThePlanPutsTheTracks) {
 
 TEST_F(CrgOutput, OneTrackSaysWhatItsSecondSectionIs) {
   GenerateOptions o;
-  o.roadClass = *catalogueClass(17);
+  o.roadClass = library::toPublic(*catalogueClass(17));
   o.points = 64;
   o.tracks = 1;
   o.seed = 3;
@@ -177,7 +178,7 @@ TEST(CrgText, FiguresStandAsTheUserGaveThem) {
 TEST_F(CrgOutput, RefusesWhatTheFormatCannotHold) {
   const auto road = [](int tracks, std::uint64_t realizations, double spacing) {
     GenerateOptions o;
-    o.roadClass = *catalogueClass(17);
+    o.roadClass = library::toPublic(*catalogueClass(17));
     o.points = 64;
     o.tracks = tracks;
     o.realizations = realizations;

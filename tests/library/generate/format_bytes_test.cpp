@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/library/generate/collected_roads.h"
+#include "library/road_class_conversion.h"
 #include "library/generate/road_class_selection.h"
 #include "library/generate/road_generator.h"
 #include "library/generate/road_synthesizer.h"
@@ -50,7 +51,7 @@ class FormatBytes : public ::testing::Test {
 
 GenerateOptions longRoad(std::uint64_t points, int tracks, std::uint64_t realizations = 1) {
   GenerateOptions o;
-  o.roadClass = *catalogueClass(6);
+  o.roadClass = library::toPublic(*catalogueClass(6));
   o.points = points;
   o.tracks = tracks;
   o.realizations = realizations;
@@ -234,7 +235,7 @@ TEST_F(FormatBytes, CsvRowsReadBackToTheBit) {
   const GenerationPlan plan = testing::planOrDie(o);
   std::size_t at = text.find('\n') + 1;
   while (text.compare(at, 1, "#") == 0) at = text.find('\n', at) + 1;  // what the file says of itself
-  for (std::size_t n = 0; n < plan.points; ++n) {
+  for (std::size_t n = 0; n < plan.synthesizedPoints; ++n) {
     const std::size_t end = text.find('\n', at);
     ASSERT_NE(end, std::string::npos) << n;
     const std::string row = text.substr(at, end - at);

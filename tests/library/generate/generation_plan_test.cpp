@@ -1,3 +1,4 @@
+#include "library/road_class_conversion.h"
 #include "library/generate/generation_plan.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ namespace {
 
 GenerateOptions defaults() {
   GenerateOptions o;
-  o.roadClass = *catalogueClass(6);
+  o.roadClass = library::toPublic(*catalogueClass(6));
   return o;
 }
 
@@ -38,7 +39,7 @@ TEST(GenerationPlan, DefaultsAreTheProgramsRoad) {
   const PlanOutcome outcome = planGeneration(defaults());
   ASSERT_TRUE(outcome.plan) << outcome.error;
   const GenerationPlan& plan = *outcome.plan;
-  EXPECT_EQ(plan.points, 1024u);
+  EXPECT_EQ(plan.synthesizedPoints, 1024u);
   EXPECT_EQ(plan.tracks(), 2);
   // DOMEGA = 2 pi / (N DEX) and the band 2 pi / WU .. 2 pi / WL.
   EXPECT_NEAR(plan.omegaStep, 0.0613592, 1e-7);
@@ -97,7 +98,7 @@ TEST(GenerationPlan, LengthAndPointsRoundUpToTheTransformAndSaySo) {
     o.length = c.length;
     const PlanOutcome outcome = planGeneration(o);
     ASSERT_TRUE(outcome.plan) << outcome.error;
-    EXPECT_EQ(outcome.plan->points, c.expected);
+    EXPECT_EQ(outcome.plan->synthesizedPoints, c.expected);
     EXPECT_EQ(mentions(outcome.plan->notes, "rounded up"), c.noted) << c.expected;
   }
 }
@@ -142,8 +143,8 @@ TEST(GenerationPlan, RefusesImpossibleOptionsWithAReason) {
       {"WL zero", [](auto& o) { o.waveLow = 0.0; }, "0 < WL < WU"},
       {"negative SLA", [](auto& o) { o.tyreHalfLength = -0.1; }, "SLA"},
       {"negative WKO", [](auto& o) { o.coherence = -0.2; }, "WKO"},
-      {"zero GWM0", [](auto& o) { o.roadClass = explicitClass(2.0, 0.0); }, "GWM0"},
-      {"infinite WE", [](auto& o) { o.roadClass = explicitClass(HUGE_VAL, 1e-6); }, "WE"},
+      {"zero GWM0", [](auto& o) { o.roadClass = library::toPublic(explicitClass(2.0, 0.0)); }, "GWM0"},
+      {"infinite WE", [](auto& o) { o.roadClass = library::toPublic(explicitClass(HUGE_VAL, 1e-6)); }, "WE"},
       {"no realizations", [](auto& o) { o.realizations = 0; }, "realization"},
       // Waves of 0.05 to 0.15 m cannot appear on a 0.1 m grid.
       {"band above Nyquist", [](auto& o) { o.waveLow = 0.05; o.waveHigh = 0.15; }, "no spectral line"},

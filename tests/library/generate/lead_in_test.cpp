@@ -17,6 +17,7 @@
 
 #include "tests/library/generate/collected_roads.h"
 #include "tests/library/generate/spectral_estimates.h"
+#include "library/road_class_conversion.h"
 #include "library/generate/lead_in.h"
 #include "library/generate/road_class_selection.h"
 #include "library/generate/road_generator.h"
@@ -29,7 +30,7 @@ using testing::planOrDie;
 
 GenerateOptions road(std::uint64_t points, int tracks = 1) {
   GenerateOptions o;
-  o.roadClass = *catalogueClass(6);
+  o.roadClass = library::toPublic(*catalogueClass(6));
   o.points = points;
   o.tracks = tracks;
   o.seed = 0x1ead1;
@@ -147,9 +148,9 @@ TEST(NotPeriodicPlan, CutsTheRoadOutOfOneAtLeastTwiceAsLong) {
   o.periodic = false;
   const GenerationPlan plan = planOrDie(o);
   EXPECT_EQ(plan.roadPoints, 1000u);  // exactly as asked: nothing is rounded
-  EXPECT_EQ(plan.points, 2000u);      // 2^4 5^3, the next fast length from 2000
+  EXPECT_EQ(plan.synthesizedPoints, 2000u);  // 2^4 5^3, the next fast length from 2000
   o.points = 1025;
-  EXPECT_EQ(planOrDie(o).points, 2058u);  // 2 3 7^3
+  EXPECT_EQ(planOrDie(o).synthesizedPoints, 2058u);  // 2 3 7^3
 }
 
 // ------------------------------------------------- the lead-in on a road
@@ -175,7 +176,7 @@ TEST_P(LeadInJoint, StartsAtZeroAndRunsIntoTheRoadWithoutAStepOrAKink) {
   o.blend = 12.0;
   const GenerationPlan plan = planOrDie(o);
   const auto roads = generateAll(o);
-  const std::size_t P = plan.leadInPoints, B = plan.blendPoints, M = plan.points;
+  const std::size_t P = plan.leadInPoints, B = plan.blendPoints, M = plan.synthesizedPoints;
   ASSERT_EQ(P, 300u);
   ASSERT_EQ(B, 120u);
   for (int t = 0; t < 2; ++t) {
@@ -322,7 +323,7 @@ TEST(NotPeriodicRoad, HasTheModelsStatisticsAndEndsThatDiffer) {
   o.realizations = 400;
   o.jobs = 4;
   const GenerationPlan plan = planOrDie(o);
-  const std::size_t N = plan.roadPoints, M = plan.points;
+  const std::size_t N = plan.roadPoints, M = plan.synthesizedPoints;
   ASSERT_EQ(M, 512u);
   const auto roads = generateAll(o);
 

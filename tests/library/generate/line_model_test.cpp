@@ -14,6 +14,7 @@
 
 #include "tests/library/generate/collected_roads.h"
 #include "tests/library/generate/spectral_estimates.h"
+#include "library/road_class_conversion.h"
 #include "library/generate/road_class_selection.h"
 #include "library/generate/road_synthesizer.h"
 #include "library/generate/spectral_line_model.h"
@@ -56,7 +57,7 @@ TEST(TrackVariance, IsTheBandIntegralAtEveryLength) {
   };
   for (const VarianceCase& c : cases) {
     GenerateOptions o;
-    o.roadClass = c.roadClass;
+    o.roadClass = library::toPublic(c.roadClass);
     o.points = c.points;
     o.tracks = 1;
     o.waveLow = c.waveLow;
@@ -65,11 +66,11 @@ TEST(TrackVariance, IsTheBandIntegralAtEveryLength) {
     o.jobs = 4;
     o.seed = 0xba5e + c.points;
     const GenerationPlan plan = testing::planOrDie(o);
-    const double step = o.step, N = static_cast<double>(plan.points);
+    const double step = o.step, N = static_cast<double>(plan.synthesizedPoints);
     const double dOmega = twoPi / (N * step), nyquist = std::numbers::pi / step;
     const double integral =
         powerLawIntegral(twoPi / c.waveHigh, nyquist, c.roadClass.we, c.roadClass.gwm0, c.waveLow, c.waveHigh);
-    const std::size_t lines = plan.points / 2;
+    const std::size_t lines = plan.synthesizedPoints / 2;
     double squares = 0.0, total = 0.0;
     for (std::size_t k = 1; k <= lines; ++k) {
       const auto [lo, hi] = cellOf(k, lines, dOmega);
@@ -100,7 +101,7 @@ TEST(TrackVariance, IsTheBandIntegralAtEveryLength) {
 // which |sin x / x| would turn positive.
 TEST(TyreFilter, FilteredRoadIsTheMovingAverageOfTheUnfilteredOne) {
   GenerateOptions o;
-  o.roadClass = *iso8608Class('C');
+  o.roadClass = library::toPublic(*iso8608Class('C'));
   o.points = 2048;
   o.tracks = 2;
   o.seed = 8608;
@@ -109,10 +110,10 @@ TEST(TyreFilter, FilteredRoadIsTheMovingAverageOfTheUnfilteredOne) {
   filtered.tyreHalfLength = sla;
   const auto plain = testing::generateAll(o), smooth = testing::generateAll(filtered);
   const GenerationPlan plan = testing::planOrDie(o);
-  const std::size_t N = plan.points, lines = N / 2;
+  const std::size_t N = plan.synthesizedPoints, lines = N / 2;
   const double dOmega = plan.omegaStep;
   const testing::DirectDft dft(N);
-  const RoadClass& rc = o.roadClass;
+  const auto& rc = o.roadClass;
 
   for (int t = 0; t < o.tracks; ++t) {
     const std::vector<double>& zu = plain.tracks[0][static_cast<std::size_t>(t)];

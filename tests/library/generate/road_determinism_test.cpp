@@ -16,6 +16,7 @@
 
 #include "tests/library/generate/collected_roads.h"
 #include "tests/library/generate/spectral_estimates.h"
+#include "library/road_class_conversion.h"
 #include "library/generate/road_class_selection.h"
 #include "library/generate/road_generator.h"
 #include "library/generate/road_synthesizer.h"
@@ -27,7 +28,7 @@ using testing::generateAll;
 
 GenerateOptions smallRoad() {
   GenerateOptions o;
-  o.roadClass = *catalogueClass(9);
+  o.roadClass = library::toPublic(*catalogueClass(9));
   o.points = 1024;
   o.seed = 42;
   return o;
@@ -79,11 +80,11 @@ TEST(IdenticalTracks, AddingTracksKeepsTheExistingOnes) {
 // over M lines (0.031 here).
 double normalisedCrossSpectrum(const std::vector<double>& a, const std::vector<double>& b,
                                const GenerationPlan& plan) {
-  const testing::DirectDft dft(plan.points);
+  const testing::DirectDft dft(plan.synthesizedPoints);
   double sum = 0.0;
   std::size_t lines = 0;
-  const double n = static_cast<double>(plan.points);
-  for (std::size_t k = 1; k < plan.points / 2; ++k) {
+  const double n = static_cast<double>(plan.synthesizedPoints);
+  for (std::size_t k = 1; k < plan.synthesizedPoints / 2; ++k) {
     const double g = plan.spectrum.density(static_cast<double>(k) * plan.omegaStep);
     if (g <= 0.0) continue;
     const double expected = n * n * g * plan.omegaStep / 2.0;
