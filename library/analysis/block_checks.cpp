@@ -93,7 +93,7 @@ CheckOutcome notApplicable(std::string name, std::string note) {
 bool allKnown(std::initializer_list<const FieldValue*> fields, std::string& why) {
   for (const FieldValue* f : fields) {
     if (!f->known()) {
-      why = fmt::format("the field in line {}, column {} is {}", f->line, f->column, describeState(f->state));
+      why = fmt::format("the field in line {}, column {} is {}", f->line, f->column, stateDescription(f->state));
       return false;
     }
   }
@@ -200,7 +200,7 @@ std::vector<CheckOutcome> checkStatistics(const ResultsBlock& b, const std::vect
     Worst(m).consider(std::fabs(b.mean.value - mean), meanBound + b.mean.halfUnit,
                       fmt::format("line {}", b.mean.line));
   } else {
-    m.note = fmt::format("the mean in line {} is {}", b.mean.line, describeState(b.mean.state));
+    m.note = fmt::format("the mean in line {} is {}", b.mean.line, stateDescription(b.mean.state));
   }
   out.push_back(m);
 
@@ -209,7 +209,7 @@ std::vector<CheckOutcome> checkStatistics(const ResultsBlock& b, const std::vect
   const double variance = q - mean * mean;
   const FieldValue& sd = b.standardDeviation;
   if (!sd.known()) {
-    s.note = fmt::format("the standard deviation in line {} is {}", sd.line, describeState(sd.state));
+    s.note = fmt::format("the standard deviation in line {} is {}", sd.line, stateDescription(sd.state));
   } else if (variance > 0) {
     const double sigma = std::sqrt(variance);
     const double varianceBound = sumSquareU / N + U * sumAbsQ / N + U * q + 2 * std::fabs(mean) * meanBound +
@@ -231,7 +231,7 @@ std::vector<CheckOutcome> checkStatistics(const ResultsBlock& b, const std::vect
     if (field->known()) {
       Worst(e).consider(std::fabs(field->value - value), 0.0, fmt::format("line {}", field->line));
     } else {
-      e.note = fmt::format("the value in line {} is {}", field->line, describeState(field->state));
+      e.note = fmt::format("the value in line {} is {}", field->line, stateDescription(field->state));
     }
     out.push_back(e);
   }
@@ -248,7 +248,7 @@ CheckOutcome checkAbscissae(const ResultsBlock& b) {
   const float X1 = static_cast<float>(b.X1.value), H = static_cast<float>(b.H.value);
   for (std::size_t i = 0; i < b.profile.size(); ++i) {
     const FieldValue& x = b.profile[i].XOD;
-    if (!x.known()) return missing(c.name, fmt::format("XOD({}) in line {} is {}", i + 1, x.line, describeState(x.state)));
+    if (!x.known()) return missing(c.name, fmt::format("XOD({}) in line {} is {}", i + 1, x.line, stateDescription(x.state)));
     const double expected = static_cast<float>(X1 + static_cast<long double>(i) * H);
     worst.consider(std::fabs(x.value - expected), x.halfUnit + 2 * U * std::fabs(expected),
                    fmt::format("line {} (XOD({}))", b.profile[i].line, i + 1));
@@ -631,7 +631,7 @@ BlockCheck checkDrawnProfile(const std::vector<double>& z, double step, const Dr
   return result;
 }
 
-BlockCheck checkBlock(const ResultsBlock& b, int index) {
+BlockCheck checkResultsBlock(const ResultsBlock& b, int index) {
   BlockCheck result;
   result.index = index;
   for (CheckOutcome& c : checkSpline(b)) result.checks.push_back(std::move(c));
