@@ -595,13 +595,17 @@ std::optional<LineAmplitudes> lineAmplitudes(const ResultsBlock& b, const std::v
   return result.amplitudes;
 }
 
-BlockCheck checkDrawnProfile(const std::vector<double>& z, double step, const DrawnSpectrum& spectrum, int index) {
+BlockCheck checkDrawnHeights(const std::vector<double>& z, double step, const DrawnSpectrum& spectrum, int index) {
+  // The band of wavelengths WL to WU as the band OMODD to OMODG [rad/m].
+  const double twoPi = 2 * std::numbers::pi;
+  const double WE = spectrum.we, GWM0 = spectrum.gwm0, SLA = spectrum.tyreHalfLength;
+  const double omegaLow = twoPi / spectrum.waveHigh, omegaHigh = twoPi / spectrum.waveLow;
   BlockCheck result;
   result.index = index;
   const std::string inside = "spectrum: periodogram = road PSD";
   const std::size_t N = z.size();
-  if (N < 4 || N % 2 != 0 || !(step > 0) || !(spectrum.WE > 0 && spectrum.WE < 20) || !(spectrum.GWM0 > 0) ||
-      !(spectrum.omegaLow > 0 && spectrum.omegaHigh > spectrum.omegaLow) || !(spectrum.SLA >= 0)) {
+  if (N < 4 || N % 2 != 0 || !(step > 0) || !(WE > 0 && WE < 20) || !(GWM0 > 0) ||
+      !(omegaLow > 0 && omegaHigh > omegaLow) || !(SLA >= 0)) {
     result.checks.push_back(missing(inside, "needs an even number of at least 4 heights, a positive step and a road "
                                             "spectrum with 0 < WE < 20, GWM0 > 0 and a band of positive frequencies"));
     return result;
@@ -610,20 +614,20 @@ BlockCheck checkDrawnProfile(const std::vector<double>& z, double step, const Dr
   // rounding of the generator's transform and of this one, a few units of
   // 2^-53 times log2 N of the profile's root mean square.
   ResultsBlock b;
-  b.SLA.value = spectrum.SLA;
+  b.SLA.value = SLA;
   StatisticalDescription d;
-  d.WE.value = spectrum.WE;
-  d.GWM0.value = spectrum.GWM0;
-  d.OMODD.value = spectrum.omegaLow;
-  d.OMODG.value = spectrum.omegaHigh;
+  d.WE.value = WE;
+  d.GWM0.value = GWM0;
+  d.OMODD.value = omegaLow;
+  d.OMODG.value = omegaHigh;
   const Periodogram p = fastProfilePeriodogram(z, step);
   double sumSquares = 0;
   for (const double h : z) sumSquares += h * h;
   const double rms = std::sqrt(sumSquares / static_cast<double>(N));
   const double noise = 16 * std::log2(static_cast<double>(N)) * 0x1p-53 * rms;
   const double eps = 0x1p-52;
-  const RandomLineInputs in{b, p, spectrum.WE, spectrum.GWM0, spectrum.SLA, 4 * eps * spectrum.omegaLow,
-                            4 * eps * spectrum.omegaHigh, noise, noise, p.DOMEGA / 2};
+  const RandomLineInputs in{b, p, WE, GWM0, SLA, 4 * eps * omegaLow,
+                            4 * eps * omegaHigh, noise, noise, p.DOMEGA / 2};
   compareWithLineModel(in, d, result);
   result.amplitudes = LineAmplitudes::Random;
   result.spectrumComparison = "band by band against the line model of the recorded road spectrum (the lines of "

@@ -22,19 +22,11 @@ using niwelak::SpectrumLine;
 // ResultsBlock finds one function.
 BlockCheck checkResultsBlock(const ResultsBlock& b, int index);
 
-// The road spectrum a profile was drawn from, as a file of heights alone
-// may record it (generate's npy): exact numbers, no printed digits.
-struct DrawnSpectrum {
-  double WE = 0.0, GWM0 = 0.0;  // G(OMEGA) = GWM0 (OMEGA / OMEGA0)^-WE [m^3/rad]
-  double omegaLow = 0.0, omegaHigh = 0.0;  // the band OMODD to OMODG [rad/m]
-  double SLA = 0.0;             // tyre half length [m]; 0 without the filter
-};
-
 // The spectrum comparison of a generated block for a profile of exact
 // heights z at `step`, one period of a periodic road drawn by the
 // generator from `spectrum`: every band of lines against the line model,
 // and no power outside the band beyond the rounding of a double transform.
-BlockCheck checkDrawnProfile(const std::vector<double>& z, double step, const DrawnSpectrum& spectrum, int index);
+BlockCheck checkDrawnHeights(const std::vector<double>& z, double step, const DrawnSpectrum& spectrum, int index);
 
 // The kind of amplitudes the spectrum check finds in the heights `z` of
 // block `b`, for the analyses that must treat the two alike.
