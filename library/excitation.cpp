@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "library/output_path.h"
-#include "library/results_conversion.h"
 #include "library/spectrum_analysis.h"
 #include "niwelak/error.h"
 #include "library/analysis/road_path.h"
@@ -28,7 +27,7 @@ Error invalid(const std::string& message) { return Error(Error::Kind::InvalidArg
 tool::PiecewiseCubic curveOf(const ExcitationTrack& t) {
   std::string why;
   if (t.block != nullptr) {
-    auto curve = tool::blockSpline(library::toInternal(*t.block), why);
+    auto curve = tool::blockSpline(*t.block, why);
     if (!curve) throw invalid(why);
     return std::move(*curve);
   }

@@ -1,7 +1,6 @@
 #include "niwelak/provenance.h"
 
 #include "library/provenance_conversion.h"
-#include "library/results_conversion.h"
 #include "niwelak/files.h"
 #include "library/formats/provenance_text.h"
 #include "library/formats/wyn_sidecar.h"
@@ -77,7 +76,7 @@ Provenance inputFacts(const std::string& path, const RoadFile& input, const std:
   in.profiles.resize(input.profiles.size());
   in.provenance = library::toInternal(input.provenance);
   if (in.provenance.empty() && input.kind == RoadFile::Kind::Results) {
-    for (const ResultsBlock& b : input.results.blocks) in.results.blocks.push_back(library::toInternal(b));
+    for (const ResultsBlock& b : input.results.blocks) in.results.blocks.push_back(b);
   }
   std::vector<tool::InputPart> parts;
   for (const InputPart& p : used) parts.push_back({p.name, p.origin, p.block});
@@ -88,7 +87,7 @@ std::string blockOrigin(const ResultsBlock& block, int index, const std::optiona
                         bool sidecarIgnored) {
   std::optional<generate::Provenance> facts;
   if (sidecar) facts = library::toInternal(*sidecar);
-  return tool::blockOrigin(library::toInternal(block), index, facts, sidecarIgnored);
+  return tool::blockOrigin(block, index, facts, sidecarIgnored);
 }
 
 std::string wynSidecarPath(const std::string& wynPath) { return generate::wynSidecarPath(wynPath); }

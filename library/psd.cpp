@@ -5,7 +5,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "library/results_conversion.h"
 #include "library/road_class_conversion.h"
 #include "library/spectrum_analysis.h"
 #include "niwelak/error.h"
@@ -95,14 +94,14 @@ PsdEstimate psdEstimate(const ResultsBlock& block, const PsdOptions& options) {
       throw invalid(fmt::format("the step H on line {} is not a positive number", block.H.line));
     }
     std::string why;
-    const auto lines = tool::blockPsd(library::toInternal(block), why);
+    const auto lines = tool::blockPsd(block, why);
     return welchOf(heights, block.H.value, options, !lines || lines->model.randomAmplitudes);
   }
   return bandsOf(library::blockSpectrum(block));
 }
 
 std::function<double(double)> blockClassDensity(const ResultsBlock& block) {
-  return tool::blockClassDensity(library::toInternal(block));
+  return tool::blockClassDensity(block);
 }
 
 std::function<double(double)> classDensity(const RoadClass& roadClass, const GeneratedBand& band) {

@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "library/results_conversion.h"
 #include "library/spectrum_analysis.h"
 #include "niwelak/error.h"
 #include "library/analysis/block_psd.h"
@@ -16,7 +15,7 @@ namespace niwelak {
 std::string printableText(std::string_view text) { return generate::shownText(text); }
 
 std::string describeBlock(const ResultsBlock& block, int index, const std::string& origin) {
-  return tool::describeBlock(library::toInternal(block), index, origin);
+  return tool::describeBlock(block, index, origin);
 }
 
 std::string describeTrack(const std::string& title, double x0, double step, std::span<const double> heights,
@@ -31,16 +30,14 @@ std::string describeTrack(const std::string& title, double x0, double step, std:
 }
 
 std::string describeLevel(const ResultsBlock& block, std::optional<LineAmplitudes> amplitudes) {
-  std::optional<tool::LineAmplitudes> lines;
-  if (amplitudes) lines = library::toInternal(*amplitudes);
   std::string why;
-  const auto psd = tool::blockPsd(library::toInternal(block), lines, why);
+  const auto psd = tool::blockPsd(block, amplitudes, why);
   return psd ? tool::describeLevel(*psd) : "  ISO 8608     not fitted: " + why + "\n";
 }
 
 std::string plotSvg(const ResultsBlock& block, int index, const std::string& source, const std::string& origin) {
   try {
-    return tool::profilePlotSvg(library::toInternal(block), index, source, origin);
+    return tool::profilePlotSvg(block, index, source, origin);
   } catch (const std::invalid_argument& e) {
     throw Error(Error::Kind::InvalidArgument, e.what());
   }

@@ -2,20 +2,20 @@
 
 #include <fmt/format.h>
 
-#include "library/results_conversion.h"
 #include "niwelak/error.h"
 #include "library/analysis/block_profile.h"
+#include "library/formats/results_reader.h"
 
 namespace niwelak {
 namespace {
 
-ResultsFile accepted(const tool::ResultsFile& file, const std::string& name) {
+ResultsFile accepted(tool::ResultsFile file, const std::string& name) {
   if (file.error) {
     throw Error(Error::Kind::File, file.error->line == 0
                                        ? fmt::format("{}: {}", name, file.error->message)
                                        : fmt::format("{}:{}: {}", name, file.error->line, file.error->message));
   }
-  return library::toPublic(file);
+  return std::move(static_cast<ResultsFile&>(file));
 }
 
 }  // namespace
@@ -28,11 +28,11 @@ ResultsFile parseResults(std::string_view text, const std::string& name) {
 
 std::vector<double> blockHeights(const ResultsBlock& block) {
   std::string why;
-  auto heights = tool::knownHeights(library::toInternal(block), &why);
+  auto heights = tool::knownHeights(block, &why);
   if (!heights) throw Error(Error::Kind::InvalidArgument, why);
   return std::move(*heights);
 }
 
-std::string describeState(FieldState state) { return std::string(tool::describeState(library::toInternal(state))); }
+std::string describeState(FieldState state) { return std::string(tool::stateDescription(state)); }
 
 }  // namespace niwelak

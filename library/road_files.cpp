@@ -14,7 +14,6 @@
 
 #include "library/output_path.h"
 #include "library/provenance_conversion.h"
-#include "library/results_conversion.h"
 #include "library/road_class_conversion.h"
 #include "library/road_data.h"
 #include "niwelak/error.h"
@@ -57,7 +56,7 @@ RoadFile toPublic(tool::RoadInput in) {
   if (in.error) throw Error(Error::Kind::File, *in.error);
   RoadFile f;
   f.kind = toPublic(in.kind);
-  f.results = library::toPublic(in.results);
+  f.results = std::move(static_cast<ResultsFile&>(in.results));
   for (tool::RoadProfile& p : in.profiles) {
     RoadProfile q;
     q.name = std::move(p.name);
@@ -246,7 +245,7 @@ void writeText(const std::string& path, const std::string& text) {
 
 std::string blockCsv(const ResultsBlock& block) {
   try {
-    return tool::profileCsv(library::toInternal(block));
+    return tool::profileCsv(block);
   } catch (const std::invalid_argument& e) {
     throw invalid(e.what());
   }
@@ -255,7 +254,7 @@ std::string blockCsv(const ResultsBlock& block) {
 std::string blockCrg(const ResultsBlock& block, int index, bool doublePrecision, const std::string& source,
                      const Provenance& facts) {
   try {
-    return tool::profileCrg(library::toInternal(block), index, doublePrecision, source,
+    return tool::profileCrg(block, index, doublePrecision, source,
                             generate::provenanceCrgRecords(library::toInternal(facts), generate::CRG_HEADER_RECORD));
   } catch (const std::invalid_argument& e) {
     throw invalid(e.what());

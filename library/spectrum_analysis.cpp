@@ -5,7 +5,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "library/results_conversion.h"
 #include "niwelak/error.h"
 #include "library/analysis/fast_periodogram.h"
 #include "library/analysis/height_range.h"
@@ -63,7 +62,7 @@ tool::BlockPsd profileSpectrum(std::span<const double> heights, double step,
 
 tool::BlockPsd blockSpectrum(const ResultsBlock& block) {
   std::string why;
-  auto psd = tool::blockPsd(toInternal(block), why);
+  auto psd = tool::blockPsd(block, why);
   if (!psd) throw Error(Error::Kind::InvalidArgument, why);
   return std::move(*psd);
 }

@@ -28,6 +28,8 @@ struct Field {
   int width = 0;
 
   bool known() const { return state == FieldState::Number; }
+  // An integer field (NSPL, IST, NRKOD ...) as the integer it holds.
+  int asInteger() const { return static_cast<int>(value); }
 };
 
 // One interval of the spline: S(t) = AK t^3 + BK t^2 + CK t + DK, 0 <= t <= H.

@@ -22,8 +22,8 @@ struct ModelLine {
   double lineByLineBound = 0.0;  // relative bound of the fixed-amplitude comparison
 };
 
-// The chance that a block drawn as the model says fails the comparison.
-inline constexpr double BAND_AVERAGE_RISK = 1e-6;
+// The chance that a block drawn as the model says fails the comparison is
+// BAND_AVERAGE_RISK of niwelak/checks.h.
 
 // Bands hold at least this many lines and span at least an octave.
 inline constexpr int MIN_BAND_LINES = 32;

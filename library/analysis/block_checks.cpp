@@ -93,7 +93,7 @@ CheckOutcome notApplicable(std::string name, std::string note) {
 bool allKnown(std::initializer_list<const FieldValue*> fields, std::string& why) {
   for (const FieldValue* f : fields) {
     if (!f->known()) {
-      why = fmt::format("the field in line {}, column {} is {}", f->line, f->column, describeState(f->state));
+      why = fmt::format("the field in line {}, column {} is {}", f->line, f->column, stateDescription(f->state));
       return false;
     }
   }
@@ -200,7 +200,7 @@ std::vector<CheckOutcome> checkStatistics(const ResultsBlock& b, const std::vect
     Worst(m).consider(std::fabs(b.mean.value - mean), meanBound + b.mean.halfUnit,
                       fmt::format("line {}", b.mean.line));
   } else {
-    m.note = fmt::format("the mean in line {} is {}", b.mean.line, describeState(b.mean.state));
+    m.note = fmt::format("the mean in line {} is {}", b.mean.line, stateDescription(b.mean.state));
   }
   out.push_back(m);
 
@@ -209,7 +209,7 @@ std::vector<CheckOutcome> checkStatistics(const ResultsBlock& b, const std::vect
   const double variance = q - mean * mean;
   const FieldValue& sd = b.standardDeviation;
   if (!sd.known()) {
-    s.note = fmt::format("the standard deviation in line {} is {}", sd.line, describeState(sd.state));
+    s.note = fmt::format("the standard deviation in line {} is {}", sd.line, stateDescription(sd.state));
   } else if (variance > 0) {
     const double sigma = std::sqrt(variance);
     const double varianceBound = sumSquareU / N + U * sumAbsQ / N + U * q + 2 * std::fabs(mean) * meanBound +
@@ -231,7 +231,7 @@ std::vector<CheckOutcome> checkStatistics(const ResultsBlock& b, const std::vect
     if (field->known()) {
       Worst(e).consider(std::fabs(field->value - value), 0.0, fmt::format("line {}", field->line));
     } else {
-      e.note = fmt::format("the value in line {} is {}", field->line, describeState(field->state));
+      e.note = fmt::format("the value in line {} is {}", field->line, stateDescription(field->state));
     }
     out.push_back(e);
   }
@@ -248,7 +248,7 @@ CheckOutcome checkAbscissae(const ResultsBlock& b) {
   const float X1 = static_cast<float>(b.X1.value), H = static_cast<float>(b.H.value);
   for (std::size_t i = 0; i < b.profile.size(); ++i) {
     const FieldValue& x = b.profile[i].XOD;
-    if (!x.known()) return missing(c.name, fmt::format("XOD({}) in line {} is {}", i + 1, x.line, describeState(x.state)));
+    if (!x.known()) return missing(c.name, fmt::format("XOD({}) in line {} is {}", i + 1, x.line, stateDescription(x.state)));
     const double expected = static_cast<float>(X1 + static_cast<long double>(i) * H);
     worst.consider(std::fabs(x.value - expected), x.halfUnit + 2 * U * std::fabs(expected),
                    fmt::format("line {} (XOD({}))", b.profile[i].line, i + 1));
@@ -595,13 +595,17 @@ std::optional<LineAmplitudes> lineAmplitudes(const ResultsBlock& b, const std::v
   return result.amplitudes;
 }
 
-BlockCheck checkDrawnProfile(const std::vector<double>& z, double step, const DrawnSpectrum& spectrum, int index) {
+BlockCheck checkDrawnHeights(const std::vector<double>& z, double step, const DrawnSpectrum& spectrum, int index) {
+  // The band of wavelengths WL to WU as the band OMODD to OMODG [rad/m].
+  const double twoPi = 2 * std::numbers::pi;
+  const double WE = spectrum.we, GWM0 = spectrum.gwm0, SLA = spectrum.tyreHalfLength;
+  const double omegaLow = twoPi / spectrum.waveHigh, omegaHigh = twoPi / spectrum.waveLow;
   BlockCheck result;
   result.index = index;
   const std::string inside = "spectrum: periodogram = road PSD";
   const std::size_t N = z.size();
-  if (N < 4 || N % 2 != 0 || !(step > 0) || !(spectrum.WE > 0 && spectrum.WE < 20) || !(spectrum.GWM0 > 0) ||
-      !(spectrum.omegaLow > 0 && spectrum.omegaHigh > spectrum.omegaLow) || !(spectrum.SLA >= 0)) {
+  if (N < 4 || N % 2 != 0 || !(step > 0) || !(WE > 0 && WE < 20) || !(GWM0 > 0) ||
+      !(omegaLow > 0 && omegaHigh > omegaLow) || !(SLA >= 0)) {
     result.checks.push_back(missing(inside, "needs an even number of at least 4 heights, a positive step and a road "
                                             "spectrum with 0 < WE < 20, GWM0 > 0 and a band of positive frequencies"));
     return result;
@@ -610,20 +614,20 @@ BlockCheck checkDrawnProfile(const std::vector<double>& z, double step, const Dr
   // rounding of the generator's transform and of this one, a few units of
   // 2^-53 times log2 N of the profile's root mean square.
   ResultsBlock b;
-  b.SLA.value = spectrum.SLA;
+  b.SLA.value = SLA;
   StatisticalDescription d;
-  d.WE.value = spectrum.WE;
-  d.GWM0.value = spectrum.GWM0;
-  d.OMODD.value = spectrum.omegaLow;
-  d.OMODG.value = spectrum.omegaHigh;
+  d.WE.value = WE;
+  d.GWM0.value = GWM0;
+  d.OMODD.value = omegaLow;
+  d.OMODG.value = omegaHigh;
   const Periodogram p = fastProfilePeriodogram(z, step);
   double sumSquares = 0;
   for (const double h : z) sumSquares += h * h;
   const double rms = std::sqrt(sumSquares / static_cast<double>(N));
   const double noise = 16 * std::log2(static_cast<double>(N)) * 0x1p-53 * rms;
   const double eps = 0x1p-52;
-  const RandomLineInputs in{b, p, spectrum.WE, spectrum.GWM0, spectrum.SLA, 4 * eps * spectrum.omegaLow,
-                            4 * eps * spectrum.omegaHigh, noise, noise, p.DOMEGA / 2};
+  const RandomLineInputs in{b, p, WE, GWM0, SLA, 4 * eps * omegaLow,
+                            4 * eps * omegaHigh, noise, noise, p.DOMEGA / 2};
   compareWithLineModel(in, d, result);
   result.amplitudes = LineAmplitudes::Random;
   result.spectrumComparison = "band by band against the line model of the recorded road spectrum (the lines of "
@@ -631,7 +635,7 @@ BlockCheck checkDrawnProfile(const std::vector<double>& z, double step, const Dr
   return result;
 }
 
-BlockCheck checkBlock(const ResultsBlock& b, int index) {
+BlockCheck checkResultsBlock(const ResultsBlock& b, int index) {
   BlockCheck result;
   result.index = index;
   for (CheckOutcome& c : checkSpline(b)) result.checks.push_back(std::move(c));

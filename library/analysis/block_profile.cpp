@@ -12,7 +12,7 @@ std::optional<std::vector<double>> knownHeights(const ResultsBlock& b, std::stri
     if (!x.known()) {
       if (why) {
         *why = "X(" + std::to_string(i + 1) + ") on line " + std::to_string(x.line) + " is " +
-               std::string(describeState(x.state));
+               std::string(stateDescription(x.state));
       }
       return std::nullopt;
     }

@@ -56,7 +56,7 @@ double RoadPath::slope(double x) const {
 
 std::optional<PiecewiseCubic> blockSpline(const ResultsBlock& b, std::string& why) {
   const auto unknown = [&](const FieldValue& f, const char* name) {
-    why = fmt::format("{} on line {} is {}", name, f.line, describeState(f.state));
+    why = fmt::format("{} on line {} is {}", name, f.line, stateDescription(f.state));
   };
   if (!b.H.known() || !(b.H.value > 0.0)) {
     if (b.H.known()) {

@@ -118,7 +118,7 @@ FieldParse parseField(std::string_view text, const FieldSlot& slot, int line) {
   return out;
 }
 
-std::string_view describeState(FieldState state) {
+std::string_view stateDescription(FieldState state) {
   switch (state) {
     case FieldState::Number:
       return "a number";

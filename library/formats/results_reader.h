@@ -14,17 +14,11 @@ struct ReadError {
   std::string message;
 };
 
-// A field that holds no number, in the words a user can act on.
-struct UnreadableField {
-  int line = 0;
-  int column = 0;
-  std::string name;  // e.g. "X(17)", "WE"
-  FieldState state = FieldState::Asterisks;
-};
+using niwelak::UnreadableField;
 
-struct ResultsFile {
-  std::vector<ResultsBlock> blocks;
-  std::vector<UnreadableField> unreadable;
+// The public ResultsFile, and the reason the text is not one: the public
+// functions throw that reason, the tool's readers report it after the path.
+struct ResultsFile : niwelak::ResultsFile {
   std::optional<ReadError> error;  // set when the text is not a results file
 };
 
