@@ -4,7 +4,7 @@ namespace niwelak::library {
 
 generate::GenerateOptions toInternal(const GenerateOptions& o) {
   generate::GenerateOptions g;
-  g.roadClass = toInternal(o.roadClass);
+  g.roadClass = o.roadClass;
   g.step = o.step;
   g.points = o.points;
   g.length = o.length;
@@ -28,7 +28,7 @@ generate::GenerateOptions toInternal(const GenerateOptions& o) {
 
 GenerateOptions toPublic(const generate::GenerateOptions& g) {
   GenerateOptions o;
-  o.roadClass = toPublic(g.roadClass);
+  o.roadClass = g.roadClass;
   o.step = g.step;
   o.points = g.points;
   o.length = g.length;

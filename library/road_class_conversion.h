@@ -1,5 +1,5 @@
 #pragma once
-// Road classes and generate's options, between the public types and the
+// Generate's options, between the public type and the
 // generator's own.
 #include "library/provenance_conversion.h"
 #include "niwelak/road.h"
@@ -8,9 +8,6 @@
 #include "library/generate/road_class_selection.h"
 
 namespace niwelak::library {
-
-inline RoadClass toPublic(const generate::RoadClass& c) { return RoadClass{c.we, c.gwm0, c.code, c.label}; }
-inline generate::RoadClass toInternal(const RoadClass& c) { return generate::RoadClass{c.we, c.gwm0, c.code, c.label}; }
 
 generate::GenerateOptions toInternal(const GenerateOptions& o);
 GenerateOptions toPublic(const generate::GenerateOptions& o);
