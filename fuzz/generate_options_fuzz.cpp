@@ -37,7 +37,6 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "library/road_class_conversion.h"
 #include "niwelak/road.h"
 #include "tool/commands/generate_arguments.h"
 #include "library/generate/fast_transform_length.h"
@@ -199,8 +198,8 @@ void checkPlan(const generate::GenerationPlan& plan, const niwelak::tool::Genera
 
   // What `classes` shows for the same step, band and tyre: a number (an
   // unbounded band may make it infinite, which classes refuses).
-  const double sigma = generate::roadDeviation(
-      generate::RoadClass{s.we, s.gwm0, 0, ""}, generate::DeviationBand{o.step, o.waveLow, o.waveHigh, o.tyreHalfLength});
+  const double sigma = generate::lineModelDeviation(
+      niwelak::RoadClass{s.we, s.gwm0, 0, ""}, niwelak::DeviationBand{o.step, o.waveLow, o.waveHigh, o.tyreHalfLength});
   require(!std::isnan(sigma) && sigma >= 0.0, what + ": classes would show a deviation of " + std::to_string(sigma));
 }
 

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "library/road_class_conversion.h"
 #include "library/spectrum_analysis.h"
 #include "niwelak/error.h"
 #include "library/analysis/psd_table.h"

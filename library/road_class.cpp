@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "niwelak/error.h"
-#include "library/road_class_conversion.h"
 #include "library/generate/road_class_selection.h"
 
 namespace niwelak {
@@ -21,13 +20,13 @@ RoadClass catalogueClass(int code) {
     throw invalid(fmt::format(
         "there is no road class code {}: the first catalogue has codes 1 to 19, the ISO catalogue 31 to 36", code));
   }
-  return library::toPublic(*found);
+  return *found;
 }
 
 RoadClass iso8608Class(std::string_view letter) {
   const auto found = letter.size() == 1 ? generate::iso8608Class(letter[0]) : std::nullopt;
   if (!found) throw invalid(fmt::format("an ISO 8608 class is one letter, A to H, not '{}'", letter));
-  return library::toPublic(*found);
+  return *found;
 }
 
 RoadClass levelClass(double gdN0, double we) {
@@ -35,10 +34,10 @@ RoadClass levelClass(double gdN0, double we) {
     throw invalid(fmt::format("the level Gd(n0) must be a positive number of m^3, not {}", gdN0));
   }
   if (!std::isfinite(we)) throw invalid(fmt::format("WE must be a finite number, not {}", we));
-  return library::toPublic(generate::explicitClass(we, generate::gwm0FromLevel(gdN0, we)));
+  return generate::explicitClass(we, generate::gwm0FromLevel(gdN0, we));
 }
 
-RoadClass explicitClass(double we, double gwm0) { return library::toPublic(generate::explicitClass(we, gwm0)); }
+RoadClass explicitClass(double we, double gwm0) { return generate::explicitClass(we, gwm0); }
 
 double gwm0FromLevel(double gdN0, double we) { return generate::gwm0FromLevel(gdN0, we); }
 double levelFromGwm0(double gwm0, double we) { return generate::levelFromGwm0(gwm0, we); }
@@ -65,12 +64,12 @@ RoadClass chooseRoadClass(const RoadClassChoice& a, const RoadClassNames& n) {
                                 "catalogue 31 to 36{}",
                                 *a.code, listed));
     }
-    return library::toPublic(*selected);
+    return *selected;
   }
   if (a.letter) {
     const auto selected = a.letter->size() == 1 ? generate::iso8608Class((*a.letter)[0]) : std::nullopt;
     if (!selected) throw invalid(fmt::format("{} takes one letter, A to H, not '{}'", n.letter, *a.letter));
-    return library::toPublic(*selected);
+    return *selected;
   }
   if (a.level) {
     if (!std::isfinite(*a.level) || *a.level <= 0.0) {
@@ -79,7 +78,7 @@ RoadClass chooseRoadClass(const RoadClassChoice& a, const RoadClassNames& n) {
     // ISO 8608 draws its classes with waviness 2.
     const double we = a.we ? *a.we : 2.0;
     if (!std::isfinite(we)) throw invalid(fmt::format("WE must be a finite number, not {}", we));
-    return library::toPublic(generate::explicitClass(we, generate::gwm0FromLevel(*a.level, we)));
+    return generate::explicitClass(we, generate::gwm0FromLevel(*a.level, we));
   }
   if (a.gwm0 && !a.we) {
     throw invalid(fmt::format("{} needs {}{} as well: the level at 1 rad/m and the slope make the PSD", n.gwm0, n.we,
@@ -90,7 +89,7 @@ RoadClass chooseRoadClass(const RoadClassChoice& a, const RoadClassNames& n) {
                               "cycles/m)",
                               n.we, n.gwm0, n.level));
   }
-  if (a.we && a.gwm0) return library::toPublic(generate::explicitClass(*a.we, *a.gwm0));
+  if (a.we && a.gwm0) return generate::explicitClass(*a.we, *a.gwm0);
   throw invalid(fmt::format("name the road class: {} CODE, {} LETTER, {} GD (with {} WE, or waviness 2), or {} WE "
                             "with {} GWM0{}",
                             n.code, n.letter, n.level, n.we, n.we, n.gwm0, n.codeList.empty() ? "" : "; " + n.codeList + " lists the codes and classes"));

@@ -1,50 +1,21 @@
 // The table of every road class and the deviation of generated roads.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
-#include "library/road_class_conversion.h"
 #include "niwelak/error.h"
 #include "niwelak/road_class.h"
-#include "library/analysis/road_class_table.h"
+#include "program/spectrum/road_classes.h"
 #include "library/generate/generation_plan.h"
+#include "library/generate/road_class_labels.h"
+#include "library/generate/road_class_selection.h"
 #include "library/generate/road_deviation.h"
 
 namespace niwelak {
 namespace {
 
 Error invalid(const std::string& message) { return Error(Error::Kind::InvalidArgument, message); }
-
-generate::DeviationBand toInternal(const DeviationBand& b) {
-  return generate::DeviationBand{b.step, b.waveLow, b.waveHigh, b.tyreHalfLength};
-}
-
-RoadClassRow::Source toPublic(tool::RoadClassRow::Source s) {
-  switch (s) {
-    case tool::RoadClassRow::Source::FirstCatalogue: return RoadClassRow::Source::FirstCatalogue;
-    case tool::RoadClassRow::Source::IsoCatalogue: return RoadClassRow::Source::IsoCatalogue;
-    case tool::RoadClassRow::Source::Iso8608Letter: return RoadClassRow::Source::Iso8608Letter;
-  }
-  return RoadClassRow::Source::FirstCatalogue;
-}
-
-tool::RoadClassRow::Source toInternal(RoadClassRow::Source s) {
-  switch (s) {
-    case RoadClassRow::Source::FirstCatalogue: return tool::RoadClassRow::Source::FirstCatalogue;
-    case RoadClassRow::Source::IsoCatalogue: return tool::RoadClassRow::Source::IsoCatalogue;
-    case RoadClassRow::Source::Iso8608Letter: return tool::RoadClassRow::Source::Iso8608Letter;
-  }
-  return tool::RoadClassRow::Source::FirstCatalogue;
-}
-
-std::vector<tool::RoadClassRow> toInternal(const std::vector<RoadClassRow>& rows) {
-  std::vector<tool::RoadClassRow> out;
-  for (const RoadClassRow& r : rows) {
-    out.push_back({toInternal(r.source), r.code, r.polish, r.roadType, r.condition, r.we, r.gwm0, r.gdN0, r.isoClass,
-                   r.sigma, r.sigmaFiltered});
-  }
-  return out;
-}
 
 // A band, step and filter a road can have.
 void checkBand(const DeviationBand& band) {
@@ -65,6 +36,24 @@ void checkBand(const DeviationBand& band) {
   }
 }
 
+RoadClassRow rowOf(const RoadClass& roadClass, std::string code, const DeviationBand& band) {
+  RoadClassRow row;
+  row.code = std::move(code);
+  row.we = roadClass.we;
+  row.gwm0 = roadClass.gwm0;
+  row.gdN0 = generate::levelFromGwm0(roadClass.gwm0, roadClass.we);
+  row.isoClass = generate::iso8608ClassOf(row.gdN0);
+  DeviationBand unfiltered = band;
+  unfiltered.tyreHalfLength = 0.0;
+  row.sigma = generate::lineModelDeviation(roadClass, unfiltered);
+  row.sigmaFiltered = generate::lineModelDeviation(roadClass, band);
+  return row;
+}
+
+std::string gloss(const RoadClassRow& row) {
+  return row.condition.empty() ? row.roadType : row.roadType + ", " + row.condition;
+}
+
 }  // namespace
 
 double roadDeviation(const RoadClass& roadClass, const DeviationBand& band) {
@@ -76,7 +65,7 @@ double roadDeviation(const RoadClass& roadClass, const DeviationBand& band) {
   if (!std::isfinite(roadClass.gwm0) || !(roadClass.gwm0 > 0.0)) {
     throw invalid(fmt::format("GWM0 must be a positive number of m**3/rad, not {:g}", roadClass.gwm0));
   }
-  const double sigma = generate::roadDeviation(library::toInternal(roadClass), toInternal(band));
+  const double sigma = generate::lineModelDeviation(roadClass, band);
   if (!std::isfinite(sigma)) {
     throw invalid(fmt::format("the band WL = {:g} m to WU = {:g} m at step {:g} m gives WE = {:g} a variance beyond "
                               "the doubles: give a band of shorter waves",
@@ -87,8 +76,27 @@ double roadDeviation(const RoadClass& roadClass, const DeviationBand& band) {
 
 std::vector<RoadClassRow> roadClassTable(const DeviationBand& band) {
   checkBand(band);
+  std::vector<int> codes;
+  for (int code = 1; code <= static_cast<int>(CATALOGUE_WE.size()); ++code) codes.push_back(code);
+  for (int code = ISO_FIRST_CODE; code <= ISO_LAST_CODE; ++code) codes.push_back(code);
+
   std::vector<RoadClassRow> rows;
-  for (const tool::RoadClassRow& r : tool::roadClassTable(toInternal(band))) {
+  for (const int code : codes) {
+    RoadClassRow row = rowOf(*generate::catalogueClass(code), std::to_string(code), band);
+    const generate::RoadClassLabel label = *generate::catalogueLabel(code);
+    row.polish = label.polish;
+    row.roadType = label.roadType;
+    row.condition = label.condition;
+    row.source = code < ISO_FIRST_CODE ? RoadClassRow::Source::FirstCatalogue : RoadClassRow::Source::IsoCatalogue;
+    rows.push_back(std::move(row));
+  }
+  for (char letter = 'A'; letter <= 'H'; ++letter) {
+    RoadClassRow row = rowOf(*generate::iso8608Class(letter), std::string(1, letter), band);
+    row.roadType = std::string("ISO 8608 class ") + letter;
+    row.source = RoadClassRow::Source::Iso8608Letter;
+    rows.push_back(std::move(row));
+  }
+  for (const RoadClassRow& r : rows) {
     // A band reaching towards infinite waves holds an unbounded variance
     // for slopes above 1: no standard deviation to show.
     if (!std::isfinite(r.sigma) || !std::isfinite(r.sigmaFiltered)) {
@@ -96,16 +104,51 @@ std::vector<RoadClassRow> roadClassTable(const DeviationBand& band) {
                                 "the doubles: give a band of shorter waves",
                                 band.waveLow, band.waveHigh, band.step, r.code));
     }
-    rows.push_back({toPublic(r.source), r.code, r.polish, r.roadType, r.condition, r.we, r.gwm0, r.gdN0, r.isoClass,
-                    r.sigma, r.sigmaFiltered});
   }
   return rows;
 }
 
 std::string roadClassText(const std::vector<RoadClassRow>& rows, const DeviationBand& band) {
-  return tool::roadClassText(toInternal(rows), toInternal(band));
+  // The shortest wave a road of this step holds.
+  const double shortest = std::max(band.waveLow, 2.0 * band.step);
+  std::string out = fmt::format(
+      "Road classes: codes 1 to 19 of the program's first catalogue and 31 to 36 of its ISO catalogue\n"
+      "(generate --class CODE), and the ISO 8608 classes A to H at the geometric means of their limits\n"
+      "(generate --iso8608 LETTER).\n"
+      "  WE, GWM0   the road PSD per angular frequency, G(OMEGA) = GWM0 (OMEGA / 1 rad/m)^-WE [m^3/rad]\n"
+      "  Gd(n0)     the same PSD per spatial frequency, Gd(n) = 2 pi G(2 pi n), at n0 = 0.1 cycles/m [m^3],\n"
+      "             and the ISO 8608 class that level falls in (limits 32e-6, 128e-6, ... m^3, a factor 4 apart)\n"
+      "  sigma      standard deviation of the heights of a road that generate makes at step {:g} m in the band\n"
+      "             {:g} m to {:g} m: the root of the PSD's integral from 2 pi / {:g} m to {}\n"
+      "             (waves of {:g} m to {:g} m), without the tyre filter and with it at the tyre half-length\n"
+      "             SLA = {:g} m\n\n",
+      band.step, band.waveLow, band.waveHigh, band.waveHigh,
+      2.0 * band.step > band.waveLow ? fmt::format("the Nyquist frequency pi / {:g} m", band.step)
+                                     : fmt::format("2 pi / {:g} m", band.waveLow),
+      shortest, band.waveHigh, band.tyreHalfLength);
+  const std::string filtered = fmt::format("sigma, SLA {:g} m", band.tyreHalfLength);
+  out += fmt::format("{:>4}  {:<30}  {:<30}  {:>4}  {:>10}  {:>10}  {:>8}  {:>9}  {:>{}}\n", "code",
+                     "label (as the program prints it)", "road type, condition", "WE", "GWM0", "Gd(n0)", "ISO 8608",
+                     "sigma", filtered, std::max<std::size_t>(filtered.size(), 9));
+  out += fmt::format("{:>4}  {:<30}  {:<30}  {:>4}  {:>10}  {:>10}  {:>8}  {:>9}  {:>{}}\n", "", "", "", "",
+                     "[m^3/rad]", "[m^3]", "", "[m]", "[m]", std::max<std::size_t>(filtered.size(), 9));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const RoadClassRow& r = rows[i];
+    if (i > 0 && r.source != rows[i - 1].source) out += "\n";
+    out += fmt::format("{:>4}  {:<30}  {:<30}  {:>4.2f}  {:>10.3e}  {:>10.3e}  {:>8}  {:>9.3e}  {:>{}.3e}\n", r.code,
+                       r.polish.empty() ? "-" : r.polish, gloss(r), r.we, r.gwm0, r.gdN0, r.isoClass, r.sigma,
+                       r.sigmaFiltered, std::max<std::size_t>(filtered.size(), 9));
+  }
+  return out;
 }
 
-std::string roadClassCsv(const std::vector<RoadClassRow>& rows) { return tool::roadClassCsv(toInternal(rows)); }
+std::string roadClassCsv(const std::vector<RoadClassRow>& rows) {
+  std::string out = "code,label,road_type,condition,we,gwm0_m3_per_rad,gd_n0_m3,iso8608_class,sigma_m,sigma_tyre_m\n";
+  for (const RoadClassRow& r : rows) {
+    out += fmt::format("{},{},{},{},{},{},{},{},{},{}\n", r.code, r.polish, r.roadType, r.condition, r.we, r.gwm0,
+                       r.gdN0, r.isoClass, r.sigma, r.sigmaFiltered);
+  }
+  return out;
+}
 
 }  // namespace niwelak

@@ -14,7 +14,6 @@
 
 #include "library/output_path.h"
 #include "library/provenance_conversion.h"
-#include "library/road_class_conversion.h"
 #include "library/road_data.h"
 #include "niwelak/error.h"
 #include "library/analysis/profile_export.h"

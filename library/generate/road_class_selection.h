@@ -1,18 +1,15 @@
 #pragma once
 // Ways of naming the spectrum of a road: a code of the program's two
 // catalogues, a letter of the ISO 8608 classification, or the two
-// coefficients themselves.
+// coefficients themselves.  They make the public RoadClass; these are the
+// lookups without the public functions' errors, for callers that know the
+// name exists or say themselves why it does not.
 #include <optional>
 #include <string>
 
-namespace niwelak::generate {
+#include "niwelak/road_class.h"
 
-struct RoadClass {
-  double we = 2.0;    // slope exponent WE
-  double gwm0 = 0.0;  // level at OMEGA0 = 1 rad/m [m**3/rad]
-  int code = 0;       // catalogue code (1..19, 31..36), 0 when not from a catalogue
-  std::string label;  // how the class was named, for headers and reports
-};
+namespace niwelak::generate {
 
 // Codes 1 to 19 of the first catalogue and 31 to 36 of the ISO catalogue.
 std::optional<RoadClass> catalogueClass(int code);
@@ -26,8 +23,8 @@ RoadClass explicitClass(double we, double gwm0);
 // The same power law named by its level per spatial frequency: for
 // G(OMEGA) = GWM0 (OMEGA / OMEGA0)^-WE per angular frequency and
 // Gd(n) = 2 pi G(2 pi n) per spatial frequency,
-//   GWM0 = Gd(n0) (2 pi n0)^WE / (2 pi),  n0 = 0.1 cycles/m, OMEGA0 = 1 rad/m.
-inline constexpr double ISO_REFERENCE_FREQUENCY = 0.1;  // n0 [cycles/m]
+//   GWM0 = Gd(n0) (2 pi n0)^WE / (2 pi),  n0 = ISO_REFERENCE_FREQUENCY = 0.1 cycles/m,
+//   OMEGA0 = 1 rad/m.
 double gwm0FromLevel(double gdN0, double we);
 double levelFromGwm0(double gwm0, double we);
 

@@ -7,7 +7,7 @@
 
 namespace niwelak::generate {
 
-double roadDeviation(const RoadClass& roadClass, const DeviationBand& band) {
+double lineModelDeviation(const RoadClass& roadClass, const DeviationBand& band) {
   const double twoPi = 2.0 * std::numbers::pi;
   const RoadSpectrumModel spectrum{roadClass.we, roadClass.gwm0, twoPi / band.waveHigh, twoPi / band.waveLow,
                                    band.tyreHalfLength};

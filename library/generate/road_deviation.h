@@ -9,14 +9,9 @@
 
 namespace niwelak::generate {
 
-struct DeviationBand {
-  double step = 0.1;            // DEX [m]
-  double waveLow = 0.1;         // WL [m]
-  double waveHigh = 100.0;      // WU [m]
-  double tyreHalfLength = 0.0;  // SLA [m]; 0: unfiltered
-};
-
-// sqrt of the expected variance [m].
-double roadDeviation(const RoadClass& roadClass, const DeviationBand& band);
+// sqrt of the expected variance [m], for a class and band already checked
+// (the public roadDeviation checks them); infinite or NaN where the
+// variance is beyond the doubles, which the callers word for their user.
+double lineModelDeviation(const RoadClass& roadClass, const DeviationBand& band);
 
 }  // namespace niwelak::generate

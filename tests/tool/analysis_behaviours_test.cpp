@@ -20,7 +20,6 @@
 
 #include "program/e2e/run_program.h"
 #include "run_tool.h"
-#include "library/road_class_conversion.h"
 #include "library/analysis/block_psd.h"
 #include "library/analysis/fast_periodogram.h"
 #include "library/analysis/road_level.h"
@@ -251,7 +250,7 @@ TEST(FreeFitWaviness, UnbiasedOverSeeds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     niwelak::GenerateOptions o;
-    o.roadClass = niwelak::library::toPublic(generate::explicitClass(c.waviness, generate::gwm0FromLevel(256e-6, c.waviness)));
+    o.roadClass = generate::explicitClass(c.waviness, generate::gwm0FromLevel(256e-6, c.waviness));
     o.points = 4096;
     o.tracks = 1;
     o.seed = 20;

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "run_tool.h"
-#include "library/road_class_conversion.h"
 #include "library/formats/generation_provenance.h"
 #include "library/formats/npy_road_writer.h"
 #include "library/generate/road_class_selection.h"
@@ -162,7 +161,7 @@ TEST_F(BinaryFormats, EveryFormatSaysWhatItIs) {
 // all the same.
 TEST_F(BinaryFormats, NpyHeaderStaysWithinWhatNumpyReads) {
   niwelak::GenerateOptions o;
-  o.roadClass = niwelak::library::toPublic(generate::explicitClass(2.0, 1e-6));
+  o.roadClass = generate::explicitClass(2.0, 1e-6);
   o.points = 256;
   o.seed = 3;
   o.invocation = {"1.0", {"niwelak-tool", "generate", std::string(12000, 'x')}};

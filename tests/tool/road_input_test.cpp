@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <optional>
 
-#include "library/road_class_conversion.h"
 #include "library/generate/road_class_selection.h"
 #include "library/generate/road_generator.h"
 #include "library/formats/road_csv.h"
@@ -193,7 +192,7 @@ TEST(RoadInput, TakesTheGeneratedRoadApartFromItsLeadIn) {
   };
   for (const bool periodic : {true, false}) {
     niwelak::GenerateOptions o;
-    o.roadClass = niwelak::library::toPublic(*generate::catalogueClass(6));
+    o.roadClass = *generate::catalogueClass(6);
     o.points = 128;
     o.tracks = 2;
     o.realizations = 2;

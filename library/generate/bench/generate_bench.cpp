@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "library/road_class_conversion.h"
 #include "library/generate/realization_batch.h"
 #include "library/generate/road_class_selection.h"
 #include "library/generate/road_synthesizer.h"
@@ -22,7 +21,7 @@ using namespace niwelak::generate;
 
 GenerationPlan planFor(std::uint64_t points, int tracks, std::uint64_t realizations = 1, unsigned jobs = 1) {
   niwelak::GenerateOptions options;
-  options.roadClass = niwelak::library::toPublic(*catalogueClass(6));
+  options.roadClass = *catalogueClass(6);
   options.points = points;
   options.tracks = tracks;
   options.seed = 20240501;

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "tests/tool/quarter_car_response.h"
-#include "library/road_class_conversion.h"
 #include "library/analysis/iri.h"
 #include "library/generate/generation_plan.h"
 #include "library/generate/road_class_selection.h"
@@ -67,7 +66,7 @@ TEST(IriOfRoads, MeanOverSeedsIsTheExpectation) {
   constexpr int SEEDS = 120;
   for (const RoadCase& rc : cases) {
     niwelak::GenerateOptions o;
-    o.roadClass = library::toPublic(generate::explicitClass(rc.we, rc.gwm0));
+    o.roadClass = generate::explicitClass(rc.we, rc.gwm0);
     o.step = 0.025;
     o.points = std::uint64_t{1} << 16;  // 1638.4 m
     o.tracks = 1;

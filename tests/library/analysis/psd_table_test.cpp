@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "tests/library/analysis/binomial_bounds.h"
-#include "library/road_class_conversion.h"
 #include "library/analysis/block_psd.h"
 #include "library/analysis/fast_periodogram.h"
 #include "library/analysis/psd_table.h"
@@ -86,7 +85,7 @@ TEST(PsdTable, GeneratedRoadsAreCoveredInBothConventions) {
   for (const RoadCase& rc : cases) {
     const double n0 = 0.1, gwm0 = rc.GdN0 * std::pow(2 * PI * n0, 2) / (2 * PI);
     niwelak::GenerateOptions o;
-    o.roadClass = library::toPublic(generate::explicitClass(2.0, gwm0));
+    o.roadClass = generate::explicitClass(2.0, gwm0);
     o.points = 4096;
     o.tracks = 1;
     o.tyreHalfLength = rc.sla;
@@ -202,7 +201,7 @@ std::vector<double> whiteNoise(std::size_t N, double sigma, std::uint64_t seed) 
 // average out but scatter with the lines).
 TEST(PsdTable, ParsevalHoldsForTheVarianceAndNearlyForTheDensity) {
   niwelak::GenerateOptions o;
-  o.roadClass = library::toPublic(generate::explicitClass(2.0, 4e-6));
+  o.roadClass = generate::explicitClass(2.0, 4e-6);
   o.points = 65536;
   o.tracks = 1;
   o.seed = 3;

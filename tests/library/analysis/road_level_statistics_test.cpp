@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "tests/library/analysis/binomial_bounds.h"
-#include "library/road_class_conversion.h"
 #include "library/analysis/block_psd.h"
 #include "library/analysis/fast_periodogram.h"
 #include "library/analysis/road_level.h"
@@ -64,7 +63,7 @@ TEST(RoadLevelOverSeeds, UnbiasedAndCoveredAtItsStatedRate) {
     const LevelCase& lc = cases[c];
     const char truth = isoClassOf(lc.GdN0);
     niwelak::GenerateOptions o;
-    o.roadClass = library::toPublic(generate::explicitClass(2.0, angularLevelFromIsoLevel(lc.GdN0)));
+    o.roadClass = generate::explicitClass(2.0, angularLevelFromIsoLevel(lc.GdN0));
     o.points = lc.points;
     o.tracks = 1;
     o.tyreHalfLength = lc.sla;

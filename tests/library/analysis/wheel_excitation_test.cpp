@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "library/road_class_conversion.h"
 #include "library/analysis/cubic_interpolant.h"
 #include "library/analysis/fast_periodogram.h"
 #include "library/analysis/psd_estimate.h"
@@ -392,7 +391,7 @@ TEST(Excitation, WritesEveryRowAsItComputesIt) {
 // passes a wave within 1 % of its power.
 TEST(ExcitationSpectrum, IsTheRoadSpectrumThroughTheSpeed) {
   niwelak::GenerateOptions o;
-  o.roadClass = library::toPublic(*generate::catalogueClass(6));
+  o.roadClass = *generate::catalogueClass(6);
   o.points = 1024;
   o.tracks = 1;
   o.waveLow = 0.8;

@@ -12,7 +12,6 @@
 
 #include "tests/tool/crg_file.h"
 #include "tests/library/generate/collected_roads.h"
-#include "library/road_class_conversion.h"
 #include "library/formats/crg_road_writer.h"
 #include "library/formats/crg_text.h"
 #include "library/generate/road_class_selection.h"
@@ -70,7 +69,7 @@ TEST_F(CrgOutput, LongSectionsStandWhereThePlanPutsTheTracks) {
   for (const OutputFormat format : {OutputFormat::Crg, OutputFormat::CrgDouble}) {
     for (const LayoutCase& c : LAYOUTS) {
       GenerateOptions o;
-      o.roadClass = library::toPublic(*catalogueClass(17));
+      o.roadClass = *catalogueClass(17);
       o.points = 64;
       o.tracks = c.tracks;
       o.trackSpacing = c.spacing;
@@ -124,7 +123,7 @@ TEST_F(CrgOutput, LongSectionsStandWhereThePlanPutsTheTracks) {
 
 TEST_F(CrgOutput, OneTrackSaysWhatItsSecondSectionIs) {
   GenerateOptions o;
-  o.roadClass = library::toPublic(*catalogueClass(17));
+  o.roadClass = *catalogueClass(17);
   o.points = 64;
   o.tracks = 1;
   o.seed = 3;
@@ -178,7 +177,7 @@ TEST(CrgText, FiguresStandAsTheUserGaveThem) {
 TEST_F(CrgOutput, RefusesWhatTheFormatCannotHold) {
   const auto road = [](int tracks, std::uint64_t realizations, double spacing) {
     GenerateOptions o;
-    o.roadClass = library::toPublic(*catalogueClass(17));
+    o.roadClass = *catalogueClass(17);
     o.points = 64;
     o.tracks = tracks;
     o.realizations = realizations;

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "tests/library/generate/collected_roads.h"
-#include "library/road_class_conversion.h"
 #include "library/formats/output_file.h"
 #include "library/generate/road_class_selection.h"
 #include "library/generate/road_generator.h"
@@ -45,7 +44,7 @@ class OutputFiles : public ::testing::Test {
 
   static GenerateOptions road(int tracks, std::uint64_t realizations = 1) {
     GenerateOptions o;
-    o.roadClass = library::toPublic(*catalogueClass(17));
+    o.roadClass = *catalogueClass(17);
     o.points = 64;
     o.tracks = tracks;
     o.realizations = realizations;

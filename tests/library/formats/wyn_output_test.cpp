@@ -8,7 +8,6 @@
 #include <filesystem>
 
 #include "tests/library/generate/collected_roads.h"
-#include "library/road_class_conversion.h"
 #include "library/generate/road_class_selection.h"
 #include "library/generate/road_generator.h"
 #include "library/formats/results_reader.h"
@@ -21,7 +20,7 @@ namespace fs = std::filesystem;
 TEST(WynOutput, ReadsBackAsOneBlockPerTrackAndRealization) {
   const fs::path path = fs::temp_directory_path() / ("niwelak_wyn_" + std::to_string(::getpid()) + ".wyn");
   GenerateOptions o;
-  o.roadClass = library::toPublic(*catalogueClass(4));
+  o.roadClass = *catalogueClass(4);
   o.points = 256;
   o.tracks = 3;
   o.realizations = 2;
@@ -69,7 +68,7 @@ TEST(WynOutput, ReadsBackAsOneBlockPerTrackAndRealization) {
 
 TEST(WynOutput, RefusesRoadsTooShortForTheSplineTable) {
   GenerateOptions o;
-  o.roadClass = library::toPublic(*catalogueClass(4));
+  o.roadClass = *catalogueClass(4);
   o.points = 2;
   o.waveHigh = 0.15;
   const fs::path path = fs::temp_directory_path() / ("niwelak_never_written_" + std::to_string(::getpid()) + ".wyn");

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "tests/library/generate/collected_roads.h"
-#include "library/road_class_conversion.h"
 #include "library/generate/road_class_selection.h"
 #include "library/generate/road_generator.h"
 #include "library/generate/road_synthesizer.h"
@@ -51,7 +50,7 @@ class FormatBytes : public ::testing::Test {
 
 GenerateOptions longRoad(std::uint64_t points, int tracks, std::uint64_t realizations = 1) {
   GenerateOptions o;
-  o.roadClass = library::toPublic(*catalogueClass(6));
+  o.roadClass = *catalogueClass(6);
   o.points = points;
   o.tracks = tracks;
   o.realizations = realizations;

@@ -1,4 +1,3 @@
-#include "library/road_class_conversion.h"
 #include "library/generate/generation_plan.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +23,7 @@ namespace {
 
 GenerateOptions defaults() {
   GenerateOptions o;
-  o.roadClass = library::toPublic(*catalogueClass(6));
+  o.roadClass = *catalogueClass(6);
   return o;
 }
 
@@ -143,8 +142,8 @@ TEST(GenerationPlan, RefusesImpossibleOptionsWithAReason) {
       {"WL zero", [](auto& o) { o.waveLow = 0.0; }, "0 < WL < WU"},
       {"negative SLA", [](auto& o) { o.tyreHalfLength = -0.1; }, "SLA"},
       {"negative WKO", [](auto& o) { o.coherence = -0.2; }, "WKO"},
-      {"zero GWM0", [](auto& o) { o.roadClass = library::toPublic(explicitClass(2.0, 0.0)); }, "GWM0"},
-      {"infinite WE", [](auto& o) { o.roadClass = library::toPublic(explicitClass(HUGE_VAL, 1e-6)); }, "WE"},
+      {"zero GWM0", [](auto& o) { o.roadClass = explicitClass(2.0, 0.0); }, "GWM0"},
+      {"infinite WE", [](auto& o) { o.roadClass = explicitClass(HUGE_VAL, 1e-6); }, "WE"},
       {"no realizations", [](auto& o) { o.realizations = 0; }, "realization"},
       // Waves of 0.05 to 0.15 m cannot appear on a 0.1 m grid.
       {"band above Nyquist", [](auto& o) { o.waveLow = 0.05; o.waveHigh = 0.15; }, "no spectral line"},

@@ -17,7 +17,6 @@
 
 #include "tests/library/generate/collected_roads.h"
 #include "tests/library/generate/spectral_estimates.h"
-#include "library/road_class_conversion.h"
 #include "library/generate/lead_in.h"
 #include "library/generate/road_class_selection.h"
 #include "library/generate/road_generator.h"
@@ -30,7 +29,7 @@ using testing::planOrDie;
 
 GenerateOptions road(std::uint64_t points, int tracks = 1) {
   GenerateOptions o;
-  o.roadClass = library::toPublic(*catalogueClass(6));
+  o.roadClass = *catalogueClass(6);
   o.points = points;
   o.tracks = tracks;
   o.seed = 0x1ead1;

@@ -14,7 +14,6 @@
 
 #include "tests/library/generate/collected_roads.h"
 #include "tests/library/generate/spectral_estimates.h"
-#include "library/road_class_conversion.h"
 #include "library/generate/road_class_selection.h"
 #include "library/generate/road_synthesizer.h"
 #include "library/generate/spectral_line_model.h"
@@ -57,7 +56,7 @@ TEST(TrackVariance, IsTheBandIntegralAtEveryLength) {
   };
   for (const VarianceCase& c : cases) {
     GenerateOptions o;
-    o.roadClass = library::toPublic(c.roadClass);
+    o.roadClass = c.roadClass;
     o.points = c.points;
     o.tracks = 1;
     o.waveLow = c.waveLow;
@@ -101,7 +100,7 @@ TEST(TrackVariance, IsTheBandIntegralAtEveryLength) {
 // which |sin x / x| would turn positive.
 TEST(TyreFilter, FilteredRoadIsTheMovingAverageOfTheUnfilteredOne) {
   GenerateOptions o;
-  o.roadClass = library::toPublic(*iso8608Class('C'));
+  o.roadClass = *iso8608Class('C');
   o.points = 2048;
   o.tracks = 2;
   o.seed = 8608;

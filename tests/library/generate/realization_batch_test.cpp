@@ -1,4 +1,3 @@
-#include "library/road_class_conversion.h"
 #include "library/generate/realization_batch.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +16,7 @@ namespace {
 
 GenerateOptions batch(std::uint64_t realizations, unsigned jobs) {
   GenerateOptions o;
-  o.roadClass = library::toPublic(*catalogueClass(12));
+  o.roadClass = *catalogueClass(12);
   o.points = 512;
   o.realizations = realizations;
   o.jobs = jobs;

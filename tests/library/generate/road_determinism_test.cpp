@@ -16,7 +16,6 @@
 
 #include "tests/library/generate/collected_roads.h"
 #include "tests/library/generate/spectral_estimates.h"
-#include "library/road_class_conversion.h"
 #include "library/generate/road_class_selection.h"
 #include "library/generate/road_generator.h"
 #include "library/generate/road_synthesizer.h"
@@ -28,7 +27,7 @@ using testing::generateAll;
 
 GenerateOptions smallRoad() {
   GenerateOptions o;
-  o.roadClass = library::toPublic(*catalogueClass(9));
+  o.roadClass = *catalogueClass(9);
   o.points = 1024;
   o.seed = 42;
   return o;

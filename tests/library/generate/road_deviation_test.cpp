@@ -39,7 +39,7 @@ const Case CASES[] = {
 TEST(RoadDeviation, IsTheRootOfThePowerLawsIntegralOverTheBand) {
   for (const Case& c : CASES) {
     const double expected = std::sqrt(powerLawIntegral(c.we, c.gwm0, c.low, c.high));
-    EXPECT_NEAR(roadDeviation(explicitClass(c.we, c.gwm0), c.band) / expected, 1.0, 1e-12) << c.name;
+    EXPECT_NEAR(lineModelDeviation(explicitClass(c.we, c.gwm0), c.band) / expected, 1.0, 1e-12) << c.name;
   }
 }
 
@@ -49,7 +49,7 @@ TEST(RoadDeviation, ThroughTheTyreFilterIsTheFilteredIntegral) {
       DeviationBand band = c.band;
       band.tyreHalfLength = sla;
       const double expected = std::sqrt(filteredPowerLawIntegral(c.we, c.gwm0, sla, c.low, c.high));
-      EXPECT_NEAR(roadDeviation(explicitClass(c.we, c.gwm0), band) / expected, 1.0, 1e-9) << c.name << ", SLA " << sla;
+      EXPECT_NEAR(lineModelDeviation(explicitClass(c.we, c.gwm0), band) / expected, 1.0, 1e-9) << c.name << ", SLA " << sla;
     }
   }
 }
@@ -58,7 +58,7 @@ TEST(RoadDeviation, ThroughTheTyreFilterIsTheFilteredIntegral) {
 // defaults, sigma^2 = GWM0 (1 / OMODD - 1 / OMEGA_N) = 1.6e-5 (100 / 2 pi -
 // 0.1 / pi) m^2, sigma = 0.0159417 m.
 TEST(RoadDeviation, OfCode33OnTheDefaults) {
-  EXPECT_NEAR(roadDeviation(explicitClass(2.0, 1.6e-5), DeviationBand{}), 0.0159417, 5e-8);
+  EXPECT_NEAR(lineModelDeviation(explicitClass(2.0, 1.6e-5), DeviationBand{}), 0.0159417, 5e-8);
 }
 
 }  // namespace

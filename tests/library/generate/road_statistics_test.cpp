@@ -15,7 +15,6 @@
 
 #include "tests/library/generate/collected_roads.h"
 #include "tests/library/generate/spectral_estimates.h"
-#include "library/road_class_conversion.h"
 #include "library/generate/road_class_selection.h"
 
 namespace niwelak::generate {
@@ -29,7 +28,7 @@ constexpr double twoPi = 2.0 * std::numbers::pi;
 
 GenerateOptions baseOptions(const RoadClass& roadClass, std::uint64_t points, std::uint64_t realizations) {
   GenerateOptions o;
-  o.roadClass = library::toPublic(roadClass);
+  o.roadClass = roadClass;
   o.points = points;
   o.realizations = realizations;
   o.jobs = 4;
