@@ -21,7 +21,7 @@ generate::GenerateOptions toInternal(const GenerateOptions& o) {
   g.leadIn = o.leadIn;
   g.blend = o.blend;
   g.periodic = o.periodic;
-  g.invocation = toInternal(o.invocation);
+  g.invocation = o.invocation;
   g.seedDrawn = o.seedDrawn;
   return g;
 }
@@ -45,7 +45,7 @@ GenerateOptions toPublic(const generate::GenerateOptions& g) {
   o.leadIn = g.leadIn;
   o.blend = g.blend;
   o.periodic = g.periodic;
-  o.invocation = toPublic(g.invocation);
+  o.invocation = g.invocation;
   o.seedDrawn = g.seedDrawn;
   return o;
 }

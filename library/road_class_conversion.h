@@ -1,7 +1,7 @@
 #pragma once
 // Road classes and generate's options, between the public types and the
 // generator's own.
-#include "library/provenance_conversion.h"
+#include "library/formats/provenance.h"
 #include "niwelak/road.h"
 #include "niwelak/road_class.h"
 #include "library/generate/generation_plan.h"
