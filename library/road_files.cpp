@@ -13,7 +13,7 @@
 #include <fmt/format.h>
 
 #include "library/output_path.h"
-#include "library/provenance_conversion.h"
+#include "library/formats/provenance.h"
 #include "library/road_data.h"
 #include "niwelak/error.h"
 #include "library/analysis/profile_export.h"
@@ -75,7 +75,7 @@ RoadFile toPublic(tool::RoadInput in) {
     f.profiles.push_back(std::move(q));
   }
   f.unusable = std::move(in.unusable);
-  f.provenance = library::toPublic(in.provenance);
+  f.provenance = in.provenance;
   f.notes = std::move(in.notes);
   f.sidecarIgnored = in.sidecarIgnored;
   f.trackSpacing = in.trackSpacing;
@@ -254,7 +254,7 @@ std::string blockCrg(const ResultsBlock& block, int index, bool doublePrecision,
                      const Provenance& facts) {
   try {
     return tool::profileCrg(block, index, doublePrecision, source,
-                            generate::provenanceCrgRecords(library::toInternal(facts), generate::CRG_HEADER_RECORD));
+                            generate::provenanceCrgRecords(facts, generate::CRG_HEADER_RECORD));
   } catch (const std::invalid_argument& e) {
     throw invalid(e.what());
   }

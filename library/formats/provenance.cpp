@@ -69,19 +69,6 @@ std::string shortestFigure(double value, int significantDigits) {
   return std::string(text, end);
 }
 
-void addText(Provenance& facts, std::string_view key, std::string_view value) {
-  add(facts, key, oneLine(value), Fact::Kind::Text);
-}
-
-void addNumber(Provenance& facts, std::string_view key, double value, int significantDigits) {
-  // A value that is not finite has no number form in a typed format.
-  add(facts, key, shortestFigure(value, significantDigits), std::isfinite(value) ? Fact::Kind::Number : Fact::Kind::Text);
-}
-
-void addCount(Provenance& facts, std::string_view key, std::uint64_t value) {
-  add(facts, key, std::to_string(value), Fact::Kind::Number);
-}
-
 void addNumbers(Provenance& facts, std::string_view key, std::span<const double> values, int significantDigits) {
   std::string text;
   bool finite = true;
@@ -93,36 +80,11 @@ void addNumbers(Provenance& facts, std::string_view key, std::span<const double>
   add(facts, key, std::move(text), finite ? Fact::Kind::Numbers : Fact::Kind::Text);
 }
 
-void addFlag(Provenance& facts, std::string_view key, bool value) {
-  add(facts, key, value ? "yes" : "no", Fact::Kind::Flag);
-}
-
 const Fact* findFact(const Provenance& facts, std::string_view key) {
   for (const Fact& f : facts) {
     if (f.key == key) return &f;
   }
   return nullptr;
-}
-
-std::optional<std::string> textFact(const Provenance& facts, std::string_view key) {
-  const Fact* f = findFact(facts, key);
-  return f ? std::optional<std::string>(f->value) : std::nullopt;
-}
-
-std::optional<double> numberFact(const Provenance& facts, std::string_view key) {
-  const Fact* f = findFact(facts, key);
-  return f ? parseNumber(f->value) : std::nullopt;
-}
-
-std::optional<std::uint64_t> countFact(const Provenance& facts, std::string_view key) {
-  const Fact* f = findFact(facts, key);
-  if (!f || f->value.empty() || f->value.size() > 20) return std::nullopt;
-  std::uint64_t value = 0;
-  const char* first = f->value.data();
-  const char* last = first + f->value.size();
-  const auto [end, error] = std::from_chars(first, last, value);
-  if (error != std::errc() || end != last) return std::nullopt;
-  return value;
 }
 
 std::optional<std::vector<double>> numbersFact(const Provenance& facts, std::string_view key) {
@@ -166,6 +128,57 @@ Provenance nestedFacts(const Provenance& facts, std::string_view prefix) {
   return out;
 }
 
+}  // namespace niwelak::generate
+
+// The facts of the public API are the ones every reader and writer here
+// works in, so these are both.
+namespace niwelak {
+
+using generate::add;
+using generate::findFact;
+using generate::oneLine;
+using generate::parseNumber;
+using generate::quoteWords;
+using generate::shortestFigure;
+
+void addText(Provenance& facts, std::string_view key, std::string_view value) {
+  add(facts, key, oneLine(value), Fact::Kind::Text);
+}
+
+void addNumber(Provenance& facts, std::string_view key, double value, int significantDigits) {
+  // A value that is not finite has no number form in a typed format.
+  add(facts, key, shortestFigure(value, significantDigits), std::isfinite(value) ? Fact::Kind::Number : Fact::Kind::Text);
+}
+
+void addCount(Provenance& facts, std::string_view key, std::uint64_t value) {
+  add(facts, key, std::to_string(value), Fact::Kind::Number);
+}
+
+void addFlag(Provenance& facts, std::string_view key, bool value) {
+  add(facts, key, value ? "yes" : "no", Fact::Kind::Flag);
+}
+
+std::optional<std::string> textFact(const Provenance& facts, std::string_view key) {
+  const Fact* f = findFact(facts, key);
+  return f ? std::optional<std::string>(f->value) : std::nullopt;
+}
+
+std::optional<double> numberFact(const Provenance& facts, std::string_view key) {
+  const Fact* f = findFact(facts, key);
+  return f ? parseNumber(f->value) : std::nullopt;
+}
+
+std::optional<std::uint64_t> countFact(const Provenance& facts, std::string_view key) {
+  const Fact* f = findFact(facts, key);
+  if (!f || f->value.empty() || f->value.size() > 20) return std::nullopt;
+  std::uint64_t value = 0;
+  const char* first = f->value.data();
+  const char* last = first + f->value.size();
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (error != std::errc() || end != last) return std::nullopt;
+  return value;
+}
+
 Provenance invocationFacts(const Invocation& invocation, std::string_view subcommand) {
   Provenance facts;
   addText(facts, "tool_version", invocation.version);
@@ -174,4 +187,4 @@ Provenance invocationFacts(const Invocation& invocation, std::string_view subcom
   return facts;
 }
 
-}  // namespace niwelak::generate
+}  // namespace niwelak

@@ -19,38 +19,33 @@
 #include <string_view>
 #include <vector>
 
-#include "library/generate/invocation.h"
+#include "niwelak/provenance.h"
 
 namespace niwelak::generate {
 
-struct Fact {
-  // How the value is written where the format has types (JSON): text,
-  // one number, a list of numbers, or a flag.
-  enum class Kind { Text, Number, Numbers, Flag };
-  std::string key;
-  std::string value;
-  Kind kind = Kind::Text;
+// The facts, their kinds and the functions that add and read them are the
+// public ones (niwelak/provenance.h): the same names here, so that the
+// code of every format calls them as its own.
+using niwelak::COMPUTED_DIGITS;
+using niwelak::Fact;
+using niwelak::Invocation;
+using niwelak::Provenance;
 
-  // Two facts are the same when they say the same: the kind is only how a
-  // typed format writes the value.
-  bool operator==(const Fact& other) const { return key == other.key && value == other.value; }
-};
-
-using Provenance = std::vector<Fact>;
+using niwelak::addCount;
+using niwelak::addFlag;
+using niwelak::addNumber;
+using niwelak::addText;
+using niwelak::countFact;
+using niwelak::invocationFacts;
+using niwelak::numberFact;
+using niwelak::textFact;
 
 // Whether `key` is a key as described above, dots of nesting included.
 bool isFactKey(std::string_view key);
 
-void addText(Provenance& facts, std::string_view key, std::string_view value);
-// A value computed from others (a length as points times step, say) is
-// given to COMPUTED_DIGITS significant digits, so that 1023 x 0.1 shows as
-// 102.3 rather than with its binary tail; a value as given keeps every
-// digit.
-inline constexpr int COMPUTED_DIGITS = 12;
-void addNumber(Provenance& facts, std::string_view key, double value, int significantDigits = 0);
-void addCount(Provenance& facts, std::string_view key, std::uint64_t value);
+// A list of numbers, each in the shortest form that reads back to it (or
+// to it rounded to that many significant digits), separated by commas.
 void addNumbers(Provenance& facts, std::string_view key, std::span<const double> values, int significantDigits = 0);
-void addFlag(Provenance& facts, std::string_view key, bool value);
 
 // The shortest decimal form of `value` that reads back to it, or to
 // `value` rounded to that many significant digits.
@@ -60,9 +55,6 @@ std::string shortestFigure(double value, int significantDigits = 0);
 const Fact* findFact(const Provenance& facts, std::string_view key);
 // Its value read as what the key holds, or nothing when it is absent or
 // not of that form.
-std::optional<std::string> textFact(const Provenance& facts, std::string_view key);
-std::optional<double> numberFact(const Provenance& facts, std::string_view key);
-std::optional<std::uint64_t> countFact(const Provenance& facts, std::string_view key);
 std::optional<std::vector<double>> numbersFact(const Provenance& facts, std::string_view key);
 std::optional<bool> flagFact(const Provenance& facts, std::string_view key);
 
@@ -70,10 +62,5 @@ std::optional<bool> flagFact(const Provenance& facts, std::string_view key);
 void appendNested(Provenance& outer, std::string_view prefix, const Provenance& inner);
 // The facts of `facts` under "prefix." keys, the prefix taken off.
 Provenance nestedFacts(const Provenance& facts, std::string_view prefix);
-
-// What every file begins with: the tool's version, the command line as
-// typed (each word quoted for a shell, shell_quoting.h) and the
-// subcommand that wrote it.
-Provenance invocationFacts(const Invocation& invocation, std::string_view subcommand);
 
 }  // namespace niwelak::generate

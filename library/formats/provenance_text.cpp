@@ -4,7 +4,9 @@
 
 #include "library/formats/shell_quoting.h"
 
-namespace niwelak::generate {
+namespace niwelak {
+
+using generate::utf8SequenceLength;
 
 std::string provenanceCsvLines(const Provenance& facts) {
   std::string text;
@@ -51,6 +53,10 @@ std::vector<std::string> provenanceCrgRecords(const Provenance& facts, std::size
   }
   return records;
 }
+
+}  // namespace niwelak
+
+namespace niwelak::generate {
 
 Provenance readProvenanceCrgRecords(const std::vector<std::string>& records) {
   static constexpr std::string_view CONTINUED = "  + ";

@@ -20,14 +20,12 @@
 
 namespace niwelak::generate {
 
-// The comment lines, each ending in a line feed.
-std::string provenanceCsvLines(const Provenance& facts);
-
-// `csv` with the comment lines put after its first line (its header row).
-std::string withProvenanceAfterHeader(std::string csv, const Provenance& facts);
-
-// The records of the $CT block, each at most `width` characters.
-std::vector<std::string> provenanceCrgRecords(const Provenance& facts, std::size_t width);
+// The comment lines (each ending in a line feed), a CSV text with them
+// after its first line (its header row), and the records of the $CT
+// block, each at most `width` characters: the public functions.
+using niwelak::provenanceCrgRecords;
+using niwelak::provenanceCsvLines;
+using niwelak::withProvenanceAfterHeader;
 
 // The facts that records of a $CT block state, each record as it stands
 // in the file (its line end removed); records of another kind are passed

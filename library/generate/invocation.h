@@ -1,14 +1,11 @@
 #pragma once
-// How the tool was run, for the files it writes: its version and its
-// command line, word by word as the program received it.
-#include <string>
-#include <vector>
+// How the tool was run, for the files it writes: the public Invocation
+// (its version and its command line, word by word as the program received
+// it), under the name the generator's options use.
+#include "niwelak/provenance.h"
 
 namespace niwelak::generate {
 
-struct Invocation {
-  std::string version;             // "1.0"
-  std::vector<std::string> words;  // argv, from the program's name on
-};
+using niwelak::Invocation;
 
 }  // namespace niwelak::generate
