@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "library/spectrum_analysis.h"
 #include "niwelak/error.h"
@@ -16,31 +17,14 @@ namespace {
 
 Error invalid(const std::string& message) { return Error(Error::Kind::InvalidArgument, message); }
 
-PsdEstimate fromTable(const tool::PsdTable& table, PsdMethod method, bool sampled, double DOMEGA) {
-  PsdEstimate e;
-  e.method = method;
-  e.confidence = table.confidence;
-  e.sampled = sampled;
-  e.DOMEGA = DOMEGA;
-  for (const tool::PsdRow& r : table.rows) {
-    e.rows.push_back({r.omega, r.omegaFrom, r.omegaTo, r.G, r.Glow, r.Ghigh, r.variance, r.lines, r.dof});
-  }
+// An estimate with no row has nothing to show.
+PsdEstimate nonEmpty(PsdEstimate e) {
   if (e.rows.empty()) throw invalid("no line of its periodogram carries anything to estimate");
   return e;
 }
 
-tool::PsdTable toInternal(const PsdEstimate& e) {
-  tool::PsdTable t;
-  t.confidence = e.confidence;
-  for (const PsdRow& r : e.rows) {
-    t.rows.push_back({r.omega, r.omegaFrom, r.omegaTo, r.G, r.Glow, r.Ghigh, r.variance, r.lines, r.dof});
-  }
-  return t;
-}
-
 PsdEstimate bandsOf(const tool::BlockPsd& psd) {
-  return fromTable(tool::bandRows(psd.estimate, psd.model.randomAmplitudes), PsdMethod::Bands,
-                   psd.model.randomAmplitudes, psd.estimate.DOMEGA);
+  return nonEmpty(tool::bandRows(psd.estimate, psd.model.randomAmplitudes));
 }
 
 PsdEstimate welchOf(std::span<const double> heights, double step, const PsdOptions& options, bool sampled) {
@@ -64,13 +48,10 @@ PsdEstimate welchOf(std::span<const double> heights, double step, const PsdOptio
     w.segmentPoints = static_cast<std::size_t>(points);
   }
   std::string why;
-  const auto welch = tool::welchPsd(heights, step, w, why);
+  auto welch = tool::welchPsd(heights, step, w, why);
   if (!welch) throw invalid(why);
-  PsdEstimate e = fromTable(welch->table, PsdMethod::Welch, sampled, welch->DOMEGA);
-  e.segmentPoints = welch->segmentPoints;
-  e.segments = welch->segments;
-  e.dof = welch->dof;
-  return e;
+  welch->sampled = sampled;
+  return nonEmpty(std::move(*welch));
 }
 
 }  // namespace
@@ -111,7 +92,7 @@ std::function<double(double)> classDensity(const RoadClass& roadClass, const Gen
 }
 
 std::string psdCsv(const PsdEstimate& estimate, const std::function<double(double)>& classDensity) {
-  return tool::psdCsv(toInternal(estimate), classDensity);
+  return tool::estimateCsv(estimate, classDensity);
 }
 
 }  // namespace niwelak

@@ -26,41 +26,21 @@
 // / 11 m, so that the start of the profile adds no jolt; the rectified
 // slope |Z1 - Z3| is taken after each step, and its mean over the steps is
 // the index.
-#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
+
+#include "niwelak/iri.h"
 
 namespace niwelak::tool {
-
-struct QuarterCar {
-  double k1 = 653.0;   // tyre stiffness / sprung mass [s^-2]
-  double k2 = 63.3;    // suspension stiffness / sprung mass [s^-2]
-  double mu = 0.15;    // unsprung mass / sprung mass
-  double c = 6.0;      // suspension damping / sprung mass [s^-1]
-  double speed = 80.0 / 3.6;  // [m/s]
-};
 
 inline constexpr double IRI_BASE_LENGTH = 0.25;   // moving average [m]
 inline constexpr double IRI_START_LENGTH = 11.0;  // whose slope the car starts on [m]
 
-// A stretch of the profile and its index.  Each step of the smoothed
-// profile belongs to the stretch that holds its centre, half the
+// The result is the public IriResult: each step of the smoothed profile
+// belongs to the stretch (IriSection) that holds its centre, half the
 // average's base (or half a step, unsmoothed) beyond the point it starts
 // from.
-struct IriSection {
-  double from = 0.0, to = 0.0;  // [m], abscissae of the profile
-  std::size_t steps = 0;        // steps of the smoothed profile averaged
-  double iri = 0.0;             // [m/km]
-};
-
-struct IriResult {
-  IriSection whole;                   // the profile from its first point to its last
-  std::vector<IriSection> segments;   // consecutive stretches, when asked for
-  bool smoothed = true;               // false at steps of 250 mm or more
-};
-
 // Heights at `step` [m] from the abscissa `x0`.  With `segmentLength` > 0
 // the profile is also cut, from x0 on, into stretches of that length; the
 // last keeps what remains and may be shorter, and a stretch that holds no

@@ -22,9 +22,12 @@ std::string number(double v) {
 
 }  // namespace
 
-PsdTable bandRows(const PsdEstimate& estimate, bool sampled) {
-  PsdTable t;
+niwelak::PsdEstimate bandRows(const PsdEstimate& estimate, bool sampled) {
+  niwelak::PsdEstimate t;
+  t.method = PsdMethod::Bands;
   t.confidence = estimate.confidence;
+  t.sampled = sampled;
+  t.DOMEGA = estimate.DOMEGA;
   for (const PsdBand& b : estimate.bands) {
     PsdRow r;
     r.omega = b.omega;
@@ -52,17 +55,17 @@ std::string psdCsvHeader() {
   return h;
 }
 
-std::string psdCsv(const PsdTable& table, const std::function<double(double)>& classDensity) {
+std::string estimateCsv(const niwelak::PsdEstimate& estimate, const std::function<double(double)>& classDensity) {
   std::string s = psdCsvHeader() + "\n";
-  for (const PsdRow& r : table.rows) {
+  for (const PsdRow& r : estimate.rows) {
     const double n = r.omega / TWO_PI;
     const double classG = classDensity ? classDensity(r.omega) : std::nan("");
     s += fmt::format("{},{},{},{},{},{},", number(n), number(r.omegaFrom / TWO_PI), number(r.omegaTo / TWO_PI),
                      number(TWO_PI * r.G), number(TWO_PI * r.Glow), number(TWO_PI * r.Ghigh));
     s += fmt::format("{},{},{},{},{},{},", number(r.omega), number(r.omegaFrom), number(r.omegaTo), number(r.G),
                      number(r.Glow), number(r.Ghigh));
-    s += fmt::format("{},{},{},{},{},{}", number(r.variance), number(r.lines), number(r.dof), number(table.confidence),
-                     number(TWO_PI * classG), number(classG));
+    s += fmt::format("{},{},{},{},{},{}", number(r.variance), number(r.lines), number(r.dof),
+                     number(estimate.confidence), number(TWO_PI * classG), number(classG));
     // The limits Gd(n) = limit (n / n0)^-2, and G = Gd / (2 pi).
     std::string gd, g;
     for (char upper = 'B'; upper <= 'H'; ++upper) {

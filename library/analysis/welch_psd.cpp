@@ -9,12 +9,13 @@
 #include <numbers>
 #include <vector>
 
+#include "library/analysis/psd_estimate.h"
 #include "library/generate/transform_memory.h"
 
 namespace niwelak::tool {
 
-std::optional<WelchEstimate> welchPsd(std::span<const double> heights, double step, const WelchOptions& options,
-                                      std::string& why) {
+std::optional<niwelak::PsdEstimate> welchPsd(std::span<const double> heights, double step,
+                                             const WelchOptions& options, std::string& why) {
   const std::size_t N = heights.size();
   if (!(step > 0.0) || !std::isfinite(step)) {
     why = "the step is not a positive number";
@@ -67,12 +68,14 @@ std::optional<WelchEstimate> welchPsd(std::span<const double> heights, double st
     spread += (1.0 - static_cast<double>(m) / static_cast<double>(K)) * rho;
   }
 
-  WelchEstimate e;
+  niwelak::PsdEstimate e;
+  e.method = PsdMethod::Welch;
+  e.sampled = true;
   e.segmentPoints = L;
   e.segments = K;
   e.dof = 2.0 * static_cast<double>(K) / (1.0 + 2.0 * spread);
   e.DOMEGA = 2 * std::numbers::pi / (static_cast<double>(L) * step);
-  e.table.confidence = options.confidence;
+  e.confidence = options.confidence;
   // One-sided per angular frequency: E |X_k|^2 = G(OMEGA_k) (2 pi / 2 step) sum w^2.
   const double scale = step / (std::numbers::pi * power * static_cast<double>(K));
   const IntervalFactors f = exponentialMeanInterval(e.dof / 2.0, options.confidence);
@@ -87,7 +90,7 @@ std::optional<WelchEstimate> welchPsd(std::span<const double> heights, double st
     r.variance = r.G * e.DOMEGA;
     r.lines = static_cast<double>(K);
     r.dof = e.dof;
-    e.table.rows.push_back(r);
+    e.rows.push_back(r);
   }
   return e;
 }

@@ -24,7 +24,7 @@
 #include <span>
 #include <string>
 
-#include "library/analysis/psd_table.h"
+#include "niwelak/psd.h"
 
 namespace niwelak::tool {
 
@@ -33,16 +33,13 @@ struct WelchOptions {
   double confidence = 0.95;
 };
 
-struct WelchEstimate {
-  std::size_t segmentPoints = 0, segments = 0;
-  double dof = 0.0;     // nu
-  double DOMEGA = 0.0;  // line spacing 2 pi / (L step) [rad/m]
-  PsdTable table;       // lines 1 .. L/2 - 1; the mean and the real highest line are left out
-};
-
-// Nothing, with the reason in `why`, when the segment does not fit the
-// profile or has fewer than 4 points, or the step is not positive.
-std::optional<WelchEstimate> welchPsd(std::span<const double> heights, double step, const WelchOptions& options,
-                                      std::string& why);
+// The public estimate by Welch's method, sampled: its rows are the lines
+// 1 .. L/2 - 1 (the mean and the real highest line are left out), spaced
+// by DOMEGA = 2 pi / (L step) [rad/m], each with the degrees of freedom
+// nu, `dof`.  Nothing, with the reason in `why`, when the segment does
+// not fit the profile or has fewer than 4 points, or the step is not
+// positive.
+std::optional<niwelak::PsdEstimate> welchPsd(std::span<const double> heights, double step,
+                                             const WelchOptions& options, std::string& why);
 
 }  // namespace niwelak::tool

@@ -90,8 +90,8 @@ TEST(WelchEstimate, DegreesOfFreedomFollowHalfOverlappingHannSegments) {
     ASSERT_TRUE(e) << why;
     EXPECT_EQ(e->segments, c.segments);
     EXPECT_NEAR(e->dof, hannHalfOverlapDof(c.segments), 1e-12 * e->dof);
-    ASSERT_FALSE(e->table.rows.empty());
-    for (const PsdRow& r : e->table.rows) EXPECT_EQ(r.dof, e->dof);
+    ASSERT_FALSE(e->rows.empty());
+    for (const PsdRow& r : e->rows) EXPECT_EQ(r.dof, e->dof);
   }
 }
 
@@ -157,12 +157,12 @@ TEST(WelchEstimate, ConstantAddedToTheHeightsChangesNoLine) {
     const auto plain = welchPsd(z, 0.1, {}, why);
     const auto moved = welchPsd(shifted, 0.1, {}, why);
     ASSERT_TRUE(plain && moved) << why;
-    ASSERT_EQ(plain->table.rows.size(), moved->table.rows.size());
+    ASSERT_EQ(plain->rows.size(), moved->rows.size());
     // The shifted heights are rounded to the ulp of the offset, 1e-14 of
     // 40 m against heights of 1e-2 m: a relative 1e-10 on a line's power
     // leaves room for that and none for a mean left in.
-    for (std::size_t i = 0; i < plain->table.rows.size(); ++i) {
-      const PsdRow &a = plain->table.rows[i], &b = moved->table.rows[i];
+    for (std::size_t i = 0; i < plain->rows.size(); ++i) {
+      const PsdRow &a = plain->rows[i], &b = moved->rows[i];
       EXPECT_NEAR(b.G, a.G, 1e-10 * a.G + 1e-30) << "line " << i + 1;
       EXPECT_NEAR(b.Glow, a.Glow, 1e-10 * a.Glow + 1e-30) << "line " << i + 1;
       EXPECT_NEAR(b.Ghigh, a.Ghigh, 1e-10 * a.Ghigh + 1e-30) << "line " << i + 1;
@@ -173,7 +173,7 @@ TEST(WelchEstimate, ConstantAddedToTheHeightsChangesNoLine) {
   std::string why;
   const auto e = welchPsd(flat, 0.1, {}, why);
   ASSERT_TRUE(e) << why;
-  for (const PsdRow& r : e->table.rows) EXPECT_EQ(r.G, 0.0) << "at " << r.omega << " rad/m";
+  for (const PsdRow& r : e->rows) EXPECT_EQ(r.G, 0.0) << "at " << r.omega << " rad/m";
 }
 
 // --- The free-fit waviness ---------------------------------------------------

@@ -111,7 +111,7 @@ TEST(PsdTable, GeneratedRoadsAreCoveredInBothConventions) {
       synthesizer.synthesize(static_cast<std::uint64_t>(s), road);
       const PsdAnalysis bands = analysePsd(fastProfilePeriodogram(road.track(0), o.step), model);
       const auto density = [&](double omega) { return truth.density(omega); };
-      auto c = columns(psdCsv(bandRows(bands.estimate, true), density));
+      auto c = columns(estimateCsv(bandRows(bands.estimate, true), density));
       for (std::size_t r = 0; r < c["n_cycles_per_m"].size(); ++r) {
         // The truth in either convention, from its own formula: ISO
         // 8608's Gd(n) = Gd(n0) (n / n0)^-2, and G(OMEGA) = GWM0 OMEGA^-2.
@@ -129,7 +129,7 @@ TEST(PsdTable, GeneratedRoadsAreCoveredInBothConventions) {
       std::string why;
       const auto welch = welchPsd(road.track(0), o.step, {}, why);
       ASSERT_TRUE(welch) << why;
-      c = columns(psdCsv(welch->table, density));
+      c = columns(estimateCsv(*welch, density));
       for (std::size_t r = 0; r < c["n_cycles_per_m"].size(); ++r) {
         // The window sees 1.5 lines: at the lowest lines the steep PSD
         // and the band's edge pull the mean away from the line's own value.
@@ -164,7 +164,7 @@ TEST(PsdTable, WhiteNoiseIsFlatAtItsLevel) {
     for (const PsdRow& r : bandRows(psd->estimate, true).rows) bands.add(G, r.Glow, r.Ghigh);
     const auto w = welchPsd(z, h, {}, why);
     ASSERT_TRUE(w) << why;
-    for (const PsdRow& r : w->table.rows) welch.add(G, r.Glow, r.Ghigh);
+    for (const PsdRow& r : w->rows) welch.add(G, r.Glow, r.Ghigh);
   }
   bands.expectRate(0.95, "white noise, bands");
   welch.expectRate(0.95, "white noise, welch");
@@ -178,7 +178,7 @@ double variance(const std::vector<double>& z) {
   return sum / static_cast<double>(z.size());
 }
 
-double integral(const PsdTable& t) {
+double integral(const niwelak::PsdEstimate& t) {
   double sum = 0;
   for (const PsdRow& r : t.rows) sum += r.G * (r.omegaTo - r.omegaFrom);
   return sum;
@@ -225,7 +225,7 @@ TEST(PsdTable, ParsevalHoldsForTheVarianceAndNearlyForTheDensity) {
     std::string why;
     const auto psd = profilePsd(c.z, 0.1, why);
     ASSERT_TRUE(psd) << why;
-    const PsdTable t = bandRows(psd->estimate, true);
+    const niwelak::PsdEstimate t = bandRows(psd->estimate, true);
     double held = 0;
     for (const PsdRow& r : t.rows) held += r.variance;
     EXPECT_NEAR(held / lines, 1.0, 1e-10) << c.name;
@@ -238,7 +238,7 @@ TEST(PsdTable, ParsevalHoldsForTheVarianceAndNearlyForTheDensity) {
   const auto w = welchPsd(z, 0.1, {2048, 0.95}, why);
   ASSERT_TRUE(w) << why;
   EXPECT_EQ(w->segments, 63u);
-  EXPECT_NEAR(integral(w->table) / variance(z), 1.0, 0.01);
+  EXPECT_NEAR(integral(*w) / variance(z), 1.0, 0.01);
 }
 
 // A sinusoid of amplitude a at a line holds a^2 / 2 there; under it, white
@@ -277,7 +277,7 @@ TEST(PsdTable, ASinusoidsPowerLiesInTheRowsThatHoldIt) {
     const auto w = welchPsd(z, h, {1024, 0.95}, why);
     ASSERT_TRUE(w) << why;
     double near = 0;
-    for (const PsdRow& r : w->table.rows) {
+    for (const PsdRow& r : w->rows) {
       const double line = r.omega / w->DOMEGA;
       if (std::fabs(line - k0 / 8.0) < 1.5) {
         near += r.variance;
