@@ -70,7 +70,7 @@ bool finite(double v) { return std::isfinite(v); }
 
 void checkIri(const std::vector<double>& z, double step, double x0, double segment) {
   std::string why;
-  const auto r = niwelak::tool::roughnessIndex(z, step, x0, segment, why);
+  const auto r = niwelak::internal::roughnessIndex(z, step, x0, segment, why);
   if (!r) {
     require(!why.empty(), "the IRI refused without a reason");
     return;
@@ -84,7 +84,7 @@ void checkIri(const std::vector<double>& z, double step, double x0, double segme
 
 void checkPsd(const std::vector<double>& z, double step) {
   std::string why;
-  const auto psd = niwelak::tool::profilePsd(z, step, why);
+  const auto psd = niwelak::internal::profilePsd(z, step, why);
   if (!psd) {
     require(!why.empty(), "the PSD refused without a reason");
     return;
@@ -106,26 +106,26 @@ void checkPsd(const std::vector<double>& z, double step) {
 }
 
 void checkExcitation(const std::vector<double>& z, double step, double x0, bool periodic, Bytes& in) {
-  std::optional<niwelak::tool::PiecewiseCubic> curve;
+  std::optional<niwelak::internal::PiecewiseCubic> curve;
   try {
-    curve = periodic ? niwelak::tool::periodicSpline(x0, step, z) : niwelak::tool::notAKnotSpline(x0, step, z);
+    curve = periodic ? niwelak::internal::periodicSpline(x0, step, z) : niwelak::internal::notAKnotSpline(x0, step, z);
   } catch (const std::invalid_argument& e) {
     require(std::strlen(e.what()) > 0, "the spline refused without a reason");
     return;
   }
   std::string why;
-  auto path = niwelak::tool::RoadPath::make(std::move(*curve), {}, why);
+  auto path = niwelak::internal::RoadPath::make(std::move(*curve), {}, why);
   if (!path) {
     require(!why.empty(), "the road path refused without a reason");
     return;
   }
-  niwelak::tool::ExcitationSettings s;
+  niwelak::internal::ExcitationSettings s;
   s.speed = anyNumber(in);
-  s.rate = in.byte() % 2 == 0 ? niwelak::tool::defaultExcitationRate(s.speed, 2.0 * step) : anyNumber(in);
+  s.rate = in.byte() % 2 == 0 ? niwelak::internal::defaultExcitationRate(s.speed, 2.0 * step) : anyNumber(in);
   if (in.byte() % 2 == 0) s.wheelbase = anyNumber(in);
-  std::vector<niwelak::tool::WheelTrack> tracks;
+  std::vector<niwelak::internal::WheelTrack> tracks;
   tracks.push_back({"1", std::move(*path)});
-  const auto e = niwelak::tool::Excitation::make(std::move(tracks), s, why);
+  const auto e = niwelak::internal::Excitation::make(std::move(tracks), s, why);
   if (!e) {
     require(!why.empty(), "the excitation refused without a reason");
     return;
@@ -144,11 +144,11 @@ void checkExcitation(const std::vector<double>& z, double step, double x0, bool 
 // The spectrum check of a results block (block_checks.cpp) rests on the
 // program's spectrum library, whose checked arithmetic this target's
 // compiler does not build; a profile's PSD never asks for it.
-namespace niwelak::tool {
+namespace niwelak::internal {
 std::optional<LineAmplitudes> lineAmplitudes(const ResultsBlock&, const std::vector<double>&) {
   niwelak::fuzz::fail("a profile's PSD asked for the spectrum check of a results block");
 }
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Bytes in(data, size);

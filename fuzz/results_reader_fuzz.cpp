@@ -38,12 +38,12 @@
 namespace {
 
 using niwelak::fuzz::fail;
-using niwelak::tool::FieldState;
-using niwelak::tool::FieldValue;
-using niwelak::tool::readResultsFile;
-using niwelak::tool::ResultsBlock;
-using niwelak::tool::ResultsFile;
-using niwelak::tool::UnreadableField;
+using niwelak::internal::FieldState;
+using niwelak::internal::FieldValue;
+using niwelak::internal::readResultsFile;
+using niwelak::internal::ResultsBlock;
+using niwelak::internal::ResultsFile;
+using niwelak::internal::UnreadableField;
 
 // The largest count of spline intervals the reader accepts.
 constexpr double MAX_INTERVALS = 1 << 20;

@@ -43,9 +43,9 @@
 namespace {
 
 using niwelak::fuzz::fail;
-using niwelak::tool::readRoadInputText;
-using niwelak::tool::RoadInput;
-using niwelak::tool::RoadProfile;
+using niwelak::internal::readRoadInputText;
+using niwelak::internal::RoadInput;
+using niwelak::internal::RoadProfile;
 
 // The peak of the bytes held on the heap while a reading runs, above what
 // was held when it began.  The hooks see every allocation of the process;
@@ -295,7 +295,7 @@ void checkNpy(std::string_view bytes, const RoadInput& in) {
       finite = std::isfinite(values[k]);
     }
     const auto summable = [&](std::size_t from, std::size_t to) {
-      return !niwelak::tool::firstUnsummableHeight(std::span<const double>(values).subspan(from, to - from));
+      return !niwelak::internal::firstUnsummableHeight(std::span<const double>(values).subspan(from, to - from));
     };
     if (!finite || !lead || *lead > points || !summable(0, *lead) || !summable(*lead, points)) {
       ++unusable;
@@ -387,7 +387,7 @@ void checkKind(std::string_view bytes, const RoadInput& in) {
     case RoadInput::Kind::Results:
       if (in.profiles.size() + in.unusable.size() != in.results.blocks.size()) fail("profiles are not the blocks");
       for (const RoadProfile& p : in.profiles) {
-        const niwelak::tool::ResultsBlock* b = in.blockOf(p);
+        const niwelak::internal::ResultsBlock* b = in.blockOf(p);
         if (b == nullptr || static_cast<double>(p.heights.size()) != b->NSPL.value || p.step != b->H.value) {
           fail("block " + std::to_string(p.block) + " read other than it stands");
         }

@@ -5,11 +5,11 @@
 
 namespace niwelak {
 
-BlockCheck checkBlock(const ResultsBlock& block, int index) { return tool::checkResultsBlock(block, index); }
+BlockCheck checkBlock(const ResultsBlock& block, int index) { return internal::checkResultsBlock(block, index); }
 
 BlockCheck checkDrawnProfile(const std::vector<double>& heights, double step, const DrawnSpectrum& s, int index) {
   library::requireFinite(heights);
-  return tool::checkDrawnHeights(heights, step, s, index);
+  return internal::checkDrawnHeights(heights, step, s, index);
 }
 
 }  // namespace niwelak

@@ -15,7 +15,7 @@
 namespace niwelak {
 
 struct ExcitationData {
-  tool::Excitation excitation;
+  internal::Excitation excitation;
   double roadStart = 0.0;  // [s]
   double blend = 0.0;      // [m]
 };
@@ -24,10 +24,10 @@ namespace {
 
 Error invalid(const std::string& message) { return Error(Error::Kind::InvalidArgument, message); }
 
-tool::PiecewiseCubic curveOf(const ExcitationTrack& t) {
+internal::PiecewiseCubic curveOf(const ExcitationTrack& t) {
   std::string why;
   if (t.block != nullptr) {
-    auto curve = tool::blockSpline(*t.block, why);
+    auto curve = internal::blockSpline(*t.block, why);
     if (!curve) throw invalid(why);
     return std::move(*curve);
   }
@@ -40,11 +40,11 @@ tool::PiecewiseCubic curveOf(const ExcitationTrack& t) {
   try {
     if (t.periodic) {
       if (!t.leadIn.empty()) throw invalid("a road with a lead-in before it does not repeat after its last point");
-      return tool::periodicSpline(t.x0, t.step, t.heights);
+      return internal::periodicSpline(t.x0, t.step, t.heights);
     }
     std::vector<double> all(t.leadIn.begin(), t.leadIn.end());
     all.insert(all.end(), t.heights.begin(), t.heights.end());
-    return tool::notAKnotSpline(t.x0 - static_cast<double>(t.leadIn.size()) * t.step, t.step, all);
+    return internal::notAKnotSpline(t.x0 - static_cast<double>(t.leadIn.size()) * t.step, t.step, all);
   } catch (const std::invalid_argument& e) {
     throw invalid(e.what());
   }
@@ -60,7 +60,7 @@ std::size_t leadInOf(const ExcitationTrack& t) { return t.block == nullptr ? t.l
 }  // namespace
 
 double defaultExcitationRate(double speed, double shortestWave) {
-  return tool::defaultExcitationRate(speed, shortestWave);
+  return internal::defaultExcitationRate(speed, shortestWave);
 }
 
 Excitation::Excitation(const std::vector<ExcitationTrack>& tracks, const ExcitationSettings& s) {
@@ -69,28 +69,28 @@ Excitation::Excitation(const std::vector<ExcitationTrack>& tracks, const Excitat
     throw invalid(fmt::format("the lead-in must be zero or a positive number of metres, not {:g}", s.leadIn));
   }
   if (s.blend && !(s.leadIn > 0.0)) throw invalid("a blend needs a lead-in to blend in: give a lead-in as well");
-  const tool::LeadInShape leadIn{s.leadIn, s.blend.value_or(generate::DEFAULT_BLEND_FRACTION * s.leadIn)};
+  const internal::LeadInShape leadIn{s.leadIn, s.blend.value_or(generate::DEFAULT_BLEND_FRACTION * s.leadIn)};
 
-  std::vector<tool::WheelTrack> wheels;
+  std::vector<internal::WheelTrack> wheels;
   for (const ExcitationTrack& t : tracks) {
-    std::optional<tool::PiecewiseCubic> curve;
+    std::optional<internal::PiecewiseCubic> curve;
     try {
       curve = curveOf(t);
     } catch (const Error& e) {
       throw t.name.empty() ? e : invalid(t.name + ": " + e.what());
     }
     std::string why;
-    auto path = tool::RoadPath::make(std::move(*curve), leadIn, why);
+    auto path = internal::RoadPath::make(std::move(*curve), leadIn, why);
     if (!path) throw invalid(why);
     wheels.push_back({t.label, std::move(*path)});
   }
   const double step = stepOf(tracks.front());
-  tool::ExcitationSettings settings;
+  internal::ExcitationSettings settings;
   settings.speed = s.speed;
   settings.wheelbase = s.wheelbase;
-  settings.rate = s.rate ? *s.rate : tool::defaultExcitationRate(s.speed, 2.0 * step);
+  settings.rate = s.rate ? *s.rate : internal::defaultExcitationRate(s.speed, 2.0 * step);
   std::string why;
-  auto made = tool::Excitation::make(std::move(wheels), settings, why);
+  auto made = internal::Excitation::make(std::move(wheels), settings, why);
   if (!made) throw invalid(why);
   const double roadStart = (s.leadIn + static_cast<double>(leadInOf(tracks.front())) * step) / s.speed;
   data_ = std::make_shared<const ExcitationData>(

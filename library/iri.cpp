@@ -11,7 +11,7 @@ namespace niwelak {
 IriResult iri(std::span<const double> heights, double step, double x0, double segmentLength, const QuarterCar& car) {
   library::requireFinite(heights);  // heights counted as the caller's index counts them, as by the other analyses
   std::string why;
-  auto r = tool::roughnessIndex(heights, step, x0, segmentLength, why, car);
+  auto r = internal::roughnessIndex(heights, step, x0, segmentLength, why, car);
   if (!r) throw Error(Error::Kind::InvalidArgument, why);
   return std::move(*r);
 }

@@ -11,10 +11,10 @@
 namespace niwelak {
 namespace {
 
-static_assert(LEVEL_CONFIDENCE == tool::LEVEL_CONFIDENCE, "the public confidence is the analyses' own");
+static_assert(LEVEL_CONFIDENCE == internal::LEVEL_CONFIDENCE, "the public confidence is the analyses' own");
 
-tool::RoadLevelFit toInternal(const RoadLevel& l) {
-  tool::RoadLevelFit f;
+internal::RoadLevelFit toInternal(const RoadLevel& l) {
+  internal::RoadLevelFit f;
   f.GdOmega0 = l.GdOmega0;
   f.GdN0 = l.GdN0;
   f.sampled = l.sampled;
@@ -30,7 +30,7 @@ tool::RoadLevelFit toInternal(const RoadLevel& l) {
   return f;
 }
 
-RoadLevel levelOf(const tool::BlockPsd& psd) {
+RoadLevel levelOf(const internal::BlockPsd& psd) {
   if (!psd.level) throw Error(Error::Kind::InvalidArgument, "no ISO 8608 level: " + psd.whyNoLevel);
   return library::toPublic(*psd.level);
 }
@@ -51,7 +51,7 @@ char iso8608ClassOf(double gdN0) {
     throw Error(Error::Kind::InvalidArgument,
                 fmt::format("a level Gd(n0) is a finite number of m^3, 0 or more, not {}", gdN0));
   }
-  return tool::isoClassOf(gdN0);
+  return internal::isoClassOf(gdN0);
 }
 
 double iso8608LowerLimit(char upper) {
@@ -59,9 +59,9 @@ double iso8608LowerLimit(char upper) {
     throw Error(Error::Kind::InvalidArgument,
                 std::string("classes B to H have a lower limit, not '") + upper + "'");
   }
-  return tool::isoLowerLimit(upper);
+  return internal::isoLowerLimit(upper);
 }
 
-std::string classVerdict(const RoadLevel& level) { return tool::classVerdict(toInternal(level)); }
+std::string classVerdict(const RoadLevel& level) { return internal::classVerdict(toInternal(level)); }
 
 }  // namespace niwelak

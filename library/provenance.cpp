@@ -17,21 +17,21 @@ Provenance inputFacts(const std::string& path, const RoadFile& input, const std:
   // What the input facts read of a file: its kind, how many profiles it
   // has, what it says of itself and, for blocks that say nothing beyond
   // themselves, the blocks.
-  tool::RoadInput in;
-  in.kind = input.kind == RoadFile::Kind::Csv ? tool::RoadInput::Kind::Csv : tool::RoadInput::Kind::Results;
+  internal::RoadInput in;
+  in.kind = input.kind == RoadFile::Kind::Csv ? internal::RoadInput::Kind::Csv : internal::RoadInput::Kind::Results;
   in.profiles.resize(input.profiles.size());
   in.provenance = input.provenance;
   if (in.provenance.empty() && input.kind == RoadFile::Kind::Results) {
     for (const ResultsBlock& b : input.results.blocks) in.results.blocks.push_back(b);
   }
-  std::vector<tool::InputPart> parts;
+  std::vector<internal::InputPart> parts;
   for (const InputPart& p : used) parts.push_back({p.name, p.origin, p.block});
-  return tool::inputFacts(path, in, parts);
+  return internal::inputFacts(path, in, parts);
 }
 
 std::string blockOrigin(const ResultsBlock& block, int index, const std::optional<Provenance>& sidecar,
                         bool sidecarIgnored) {
-  return tool::blockOrigin(block, index, sidecar, sidecarIgnored);
+  return internal::blockOrigin(block, index, sidecar, sidecarIgnored);
 }
 
 std::string wynSidecarPath(const std::string& wynPath) { return generate::wynSidecarPath(wynPath); }

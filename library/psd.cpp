@@ -23,8 +23,8 @@ PsdEstimate nonEmpty(PsdEstimate e) {
   return e;
 }
 
-PsdEstimate bandsOf(const tool::BlockPsd& psd) {
-  return nonEmpty(tool::bandRows(psd.estimate, psd.model.randomAmplitudes));
+PsdEstimate bandsOf(const internal::BlockPsd& psd) {
+  return nonEmpty(internal::bandRows(psd.estimate, psd.model.randomAmplitudes));
 }
 
 PsdEstimate welchOf(std::span<const double> heights, double step, const PsdOptions& options, bool sampled) {
@@ -32,7 +32,7 @@ PsdEstimate welchOf(std::span<const double> heights, double step, const PsdOptio
   if (!(options.confidence > 0.0 && options.confidence < 1.0)) {
     throw invalid(fmt::format("the confidence must lie between 0 and 1, not {:g}", options.confidence));
   }
-  tool::WelchOptions w;
+  internal::WelchOptions w;
   w.confidence = options.confidence;
   if (options.windowLength) {
     if (!(*options.windowLength > 0.0) || !std::isfinite(*options.windowLength)) {
@@ -48,7 +48,7 @@ PsdEstimate welchOf(std::span<const double> heights, double step, const PsdOptio
     w.segmentPoints = static_cast<std::size_t>(points);
   }
   std::string why;
-  auto welch = tool::welchPsd(heights, step, w, why);
+  auto welch = internal::welchPsd(heights, step, w, why);
   if (!welch) throw invalid(why);
   welch->sampled = sampled;
   return nonEmpty(std::move(*welch));
@@ -74,14 +74,14 @@ PsdEstimate psdEstimate(const ResultsBlock& block, const PsdOptions& options) {
       throw invalid(fmt::format("the step H on line {} is not a positive number", block.H.line));
     }
     std::string why;
-    const auto lines = tool::blockPsd(block, why);
+    const auto lines = internal::blockPsd(block, why);
     return welchOf(heights, block.H.value, options, !lines || lines->model.randomAmplitudes);
   }
   return bandsOf(library::blockSpectrum(block));
 }
 
 std::function<double(double)> blockClassDensity(const ResultsBlock& block) {
-  return tool::blockClassDensity(block);
+  return internal::blockClassDensity(block);
 }
 
 std::function<double(double)> classDensity(const RoadClass& roadClass, const GeneratedBand& band) {
@@ -92,7 +92,7 @@ std::function<double(double)> classDensity(const RoadClass& roadClass, const Gen
 }
 
 std::string psdCsv(const PsdEstimate& estimate, const std::function<double(double)>& classDensity) {
-  return tool::estimateCsv(estimate, classDensity);
+  return internal::estimateCsv(estimate, classDensity);
 }
 
 }  // namespace niwelak

@@ -15,7 +15,7 @@ namespace niwelak {
 std::string printableText(std::string_view text) { return generate::shownText(text); }
 
 std::string describeBlock(const ResultsBlock& block, int index, const std::string& origin) {
-  return tool::describeBlock(block, index, origin);
+  return internal::describeBlock(block, index, origin);
 }
 
 std::string describeTrack(const std::string& title, double x0, double step, std::span<const double> heights,
@@ -26,18 +26,18 @@ std::string describeTrack(const std::string& title, double x0, double step, std:
   } catch (const Error& e) {
     throw Error(Error::Kind::InvalidArgument, title + ": " + e.what());
   }
-  return tool::describeTrack(title, x0, step, heights, origin);
+  return internal::describeTrack(title, x0, step, heights, origin);
 }
 
 std::string describeLevel(const ResultsBlock& block, std::optional<LineAmplitudes> amplitudes) {
   std::string why;
-  const auto psd = tool::blockPsd(block, amplitudes, why);
-  return psd ? tool::describeLevel(*psd) : "  ISO 8608     not fitted: " + why + "\n";
+  const auto psd = internal::blockPsd(block, amplitudes, why);
+  return psd ? internal::describeLevel(*psd) : "  ISO 8608     not fitted: " + why + "\n";
 }
 
 std::string plotSvg(const ResultsBlock& block, int index, const std::string& source, const std::string& origin) {
   try {
-    return tool::profilePlotSvg(block, index, source, origin);
+    return internal::profilePlotSvg(block, index, source, origin);
   } catch (const std::invalid_argument& e) {
     throw Error(Error::Kind::InvalidArgument, e.what());
   }
@@ -46,7 +46,7 @@ std::string plotSvg(const ResultsBlock& block, int index, const std::string& sou
 std::string plotSvg(std::span<const double> heights, double x0, double step, const std::string& name,
                     const std::string& source, const std::string& origin) {
   try {
-    return tool::trackPlotSvg(std::vector<double>(heights.begin(), heights.end()), x0, step, name, source, origin);
+    return internal::trackPlotSvg(std::vector<double>(heights.begin(), heights.end()), x0, step, name, source, origin);
   } catch (const std::invalid_argument& e) {
     throw Error(Error::Kind::InvalidArgument, e.what());
   }

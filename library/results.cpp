@@ -9,7 +9,7 @@
 namespace niwelak {
 namespace {
 
-ResultsFile accepted(tool::ResultsFile file, const std::string& name) {
+ResultsFile accepted(internal::ResultsFile file, const std::string& name) {
   if (file.error) {
     throw Error(Error::Kind::File, file.error->line == 0
                                        ? fmt::format("{}: {}", name, file.error->message)
@@ -20,19 +20,19 @@ ResultsFile accepted(tool::ResultsFile file, const std::string& name) {
 
 }  // namespace
 
-ResultsFile readResults(const std::string& path) { return accepted(tool::readResultsFileAt(path), path); }
+ResultsFile readResults(const std::string& path) { return accepted(internal::readResultsFileAt(path), path); }
 
 ResultsFile parseResults(std::string_view text, const std::string& name) {
-  return accepted(tool::readResultsFile(text), name);
+  return accepted(internal::readResultsFile(text), name);
 }
 
 std::vector<double> blockHeights(const ResultsBlock& block) {
   std::string why;
-  auto heights = tool::knownHeights(block, &why);
+  auto heights = internal::knownHeights(block, &why);
   if (!heights) throw Error(Error::Kind::InvalidArgument, why);
   return std::move(*heights);
 }
 
-std::string describeState(FieldState state) { return std::string(tool::stateDescription(state)); }
+std::string describeState(FieldState state) { return std::string(internal::stateDescription(state)); }
 
 }  // namespace niwelak

@@ -31,32 +31,32 @@ namespace {
 
 Error invalid(const std::string& message) { return Error(Error::Kind::InvalidArgument, message); }
 
-RoadFile::Kind toPublic(tool::RoadInput::Kind k) {
+RoadFile::Kind toPublic(internal::RoadInput::Kind k) {
   switch (k) {
-    case tool::RoadInput::Kind::Results: return RoadFile::Kind::Results;
-    case tool::RoadInput::Kind::Csv: return RoadFile::Kind::Csv;
-    case tool::RoadInput::Kind::Crg: return RoadFile::Kind::Crg;
-    case tool::RoadInput::Kind::Npy: return RoadFile::Kind::Npy;
+    case internal::RoadInput::Kind::Results: return RoadFile::Kind::Results;
+    case internal::RoadInput::Kind::Csv: return RoadFile::Kind::Csv;
+    case internal::RoadInput::Kind::Crg: return RoadFile::Kind::Crg;
+    case internal::RoadInput::Kind::Npy: return RoadFile::Kind::Npy;
   }
   return RoadFile::Kind::Results;
 }
 
-tool::RoadInput::Kind toInternal(RoadFile::Kind k) {
+internal::RoadInput::Kind toInternal(RoadFile::Kind k) {
   switch (k) {
-    case RoadFile::Kind::Results: return tool::RoadInput::Kind::Results;
-    case RoadFile::Kind::Csv: return tool::RoadInput::Kind::Csv;
-    case RoadFile::Kind::Crg: return tool::RoadInput::Kind::Crg;
-    case RoadFile::Kind::Npy: return tool::RoadInput::Kind::Npy;
+    case RoadFile::Kind::Results: return internal::RoadInput::Kind::Results;
+    case RoadFile::Kind::Csv: return internal::RoadInput::Kind::Csv;
+    case RoadFile::Kind::Crg: return internal::RoadInput::Kind::Crg;
+    case RoadFile::Kind::Npy: return internal::RoadInput::Kind::Npy;
   }
-  return tool::RoadInput::Kind::Results;
+  return internal::RoadInput::Kind::Results;
 }
 
-RoadFile toPublic(tool::RoadInput in) {
+RoadFile toPublic(internal::RoadInput in) {
   if (in.error) throw Error(Error::Kind::File, *in.error);
   RoadFile f;
   f.kind = toPublic(in.kind);
   f.results = std::move(static_cast<ResultsFile&>(in.results));
-  for (tool::RoadProfile& p : in.profiles) {
+  for (internal::RoadProfile& p : in.profiles) {
     RoadProfile q;
     q.name = std::move(p.name);
     q.block = p.block;
@@ -126,13 +126,13 @@ std::string writeRealizations(std::FILE* out, OutputFormat format, const generat
 
 }  // namespace
 
-RoadFile readRoads(const std::string& path) { return toPublic(tool::readRoadInput(path)); }
+RoadFile readRoads(const std::string& path) { return toPublic(internal::readRoadInput(path)); }
 
 RoadFile parseRoads(std::string_view text, const std::string& name) {
-  return toPublic(tool::readRoadInputText(text, name));
+  return toPublic(internal::readRoadInputText(text, name));
 }
 
-std::string RoadFile::kindName() const { return tool::RoadInput::kindName(toInternal(kind)); }
+std::string RoadFile::kindName() const { return internal::RoadInput::kindName(toInternal(kind)); }
 
 std::optional<OutputFormat> parseOutputFormat(std::string_view name, bool doublePrecision, bool binary) {
   const auto f = generate::parseOutputFormat(name, doublePrecision, binary);
@@ -244,7 +244,7 @@ void writeText(const std::string& path, const std::string& text) {
 
 std::string blockCsv(const ResultsBlock& block) {
   try {
-    return tool::profileCsv(block);
+    return internal::profileCsv(block);
   } catch (const std::invalid_argument& e) {
     throw invalid(e.what());
   }
@@ -253,7 +253,7 @@ std::string blockCsv(const ResultsBlock& block) {
 std::string blockCrg(const ResultsBlock& block, int index, bool doublePrecision, const std::string& source,
                      const Provenance& facts) {
   try {
-    return tool::profileCrg(block, index, doublePrecision, source,
+    return internal::profileCrg(block, index, doublePrecision, source,
                             generate::provenanceCrgRecords(facts, generate::CRG_HEADER_RECORD));
   } catch (const std::invalid_argument& e) {
     throw invalid(e.what());

@@ -17,17 +17,17 @@ void requireFinite(std::span<const double> heights) {
       throw Error(Error::Kind::InvalidArgument, fmt::format("height {} is not a finite number: {}", i, heights[i]));
     }
   }
-  if (const auto at = tool::firstUnsummableHeight(heights)) {
-    throw Error(Error::Kind::InvalidArgument, tool::unsummableHeightReason(heights, *at, *at));
+  if (const auto at = internal::firstUnsummableHeight(heights)) {
+    throw Error(Error::Kind::InvalidArgument, internal::unsummableHeightReason(heights, *at, *at));
   }
 }
 
-tool::BlockPsd profileSpectrum(std::span<const double> heights, double step,
+internal::BlockPsd profileSpectrum(std::span<const double> heights, double step,
                                const std::optional<GeneratedBand>& generated) {
   requireFinite(heights);
   std::string why;
   if (!generated) {
-    auto psd = tool::profilePsd(heights, step, why);
+    auto psd = internal::profilePsd(heights, step, why);
     if (!psd) throw Error(Error::Kind::InvalidArgument, why);
     return std::move(*psd);
   }
@@ -46,28 +46,28 @@ tool::BlockPsd profileSpectrum(std::span<const double> heights, double step,
   if (N < 4 || !(step > 0) || !std::isfinite(step)) {
     throw Error(Error::Kind::InvalidArgument, "the profile needs at least 4 points and a positive step");
   }
-  tool::BlockPsd r;
-  r.periodogram = tool::fastProfilePeriodogram(heights.first(N), step);
+  internal::BlockPsd r;
+  r.periodogram = internal::fastProfilePeriodogram(heights.first(N), step);
   r.model.omodd = 2 * std::numbers::pi / g.waveHigh;
   r.model.omodg = 2 * std::numbers::pi / g.waveLow;
   r.model.sla = g.tyreHalfLength;
   r.model.generatorCells = true;
   r.model.randomAmplitudes = true;
-  r.amplitudes = tool::LineAmplitudes::Random;
-  static_cast<tool::PsdAnalysis&>(r) = tool::analysePsd(r.periodogram, r.model);
-  auto checked = tool::checkedSpectrum(std::move(r), step, N, why);
+  r.amplitudes = internal::LineAmplitudes::Random;
+  static_cast<internal::PsdAnalysis&>(r) = internal::analysePsd(r.periodogram, r.model);
+  auto checked = internal::checkedSpectrum(std::move(r), step, N, why);
   if (!checked) throw Error(Error::Kind::InvalidArgument, why);
   return std::move(*checked);
 }
 
-tool::BlockPsd blockSpectrum(const ResultsBlock& block) {
+internal::BlockPsd blockSpectrum(const ResultsBlock& block) {
   std::string why;
-  auto psd = tool::blockPsd(block, why);
+  auto psd = internal::blockPsd(block, why);
   if (!psd) throw Error(Error::Kind::InvalidArgument, why);
   return std::move(*psd);
 }
 
-RoadLevel toPublic(const tool::RoadLevelFit& f) {
+RoadLevel toPublic(const internal::RoadLevelFit& f) {
   RoadLevel l;
   l.GdN0 = f.GdN0;
   l.GdOmega0 = f.GdOmega0;

@@ -13,11 +13,11 @@
 namespace niwelak::library {
 
 // Error (InvalidArgument) when the heights have no periodogram.
-tool::BlockPsd profileSpectrum(std::span<const double> heights, double step,
+internal::BlockPsd profileSpectrum(std::span<const double> heights, double step,
                                const std::optional<GeneratedBand>& generated);
-tool::BlockPsd blockSpectrum(const ResultsBlock& block);
+internal::BlockPsd blockSpectrum(const ResultsBlock& block);
 
-RoadLevel toPublic(const tool::RoadLevelFit& fit);
+RoadLevel toPublic(const internal::RoadLevelFit& fit);
 
 // Refuses heights that are not all finite numbers, or so large that the
 // analyses' sums of them overflow (height_range.h).

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 // Lines whose periodogram the printed digits, not the road, could set by
@@ -136,4 +136,4 @@ CheckOutcome compareBandAveraged(const std::vector<ModelLine>& all, double ampli
   return c;
 }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

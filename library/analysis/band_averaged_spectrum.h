@@ -9,7 +9,7 @@
 
 #include "library/analysis/block_checks.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 // One spectral line strictly inside the band, where the road PSD is known
 // to lie between `low` and `high` (the printed digits of WE, GWM0 and SLA
@@ -47,4 +47,4 @@ inline constexpr double RANDOM_SCATTER = 0.1;
 CheckOutcome compareBandAveraged(const std::vector<ModelLine>& lines, double amplitudeNoise, double scale,
                                  std::vector<SpectrumBand>& bands);
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

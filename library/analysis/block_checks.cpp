@@ -16,7 +16,7 @@
 #include "library/analysis/periodogram.h"
 #include "library/generate/spectral_line_model.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 // One rounding of a single-precision result: at most half an ulp, that is
@@ -655,4 +655,4 @@ BlockCheck checkResultsBlock(const ResultsBlock& b, int index) {
   return result;
 }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

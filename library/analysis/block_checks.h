@@ -10,7 +10,7 @@
 #include "library/formats/results_block.h"
 #include "niwelak/checks.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 using niwelak::BlockCheck;
 using niwelak::CheckOutcome;
@@ -32,4 +32,4 @@ BlockCheck checkDrawnHeights(const std::vector<double>& z, double step, const Dr
 // block `b`, for the analyses that must treat the two alike.
 std::optional<LineAmplitudes> lineAmplitudes(const ResultsBlock& b, const std::vector<double>& z);
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 std::optional<std::vector<double>> knownHeights(const ResultsBlock& b, std::string* why) {
   std::vector<double> z;
@@ -42,4 +42,4 @@ std::optional<double> bandUpper(const ResultsBlock& b) {
   return b.statistical->OMODG.value;
 }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -7,7 +7,7 @@
 
 #include "library/formats/results_block.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 // Heights X(1..NSPL), or nothing when one of them is not a number; `why`
 // then names the first such line.
@@ -26,4 +26,4 @@ std::optional<double> filterHalfLength(const ResultsBlock& b);
 std::optional<double> bandLower(const ResultsBlock& b);
 std::optional<double> bandUpper(const ResultsBlock& b);
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

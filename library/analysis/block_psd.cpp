@@ -10,7 +10,7 @@
 #include "library/analysis/fast_periodogram.h"
 #include "library/generate/spectral_line_model.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 // (sin x / x)^2 = 0.9 here: beyond it the tyre filter has taken away more
@@ -194,4 +194,4 @@ std::optional<BlockPsd> blockPsd(const ResultsBlock& b, std::string& why) {
   return checkedSpectrum(analyse(b, *z, lineAmplitudes(b, *z)), b.H.value, z->size(), why);
 }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

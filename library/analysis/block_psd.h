@@ -19,7 +19,7 @@
 #include "library/analysis/road_level.h"
 #include "library/formats/results_block.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 inline constexpr int PSD_BANDS_PER_OCTAVE = 6;
 
@@ -75,4 +75,4 @@ std::optional<BlockPsd> profilePsd(std::span<const double> heights, double step,
 // left the range of a double.  Every spectrum made here is checked so.
 std::optional<BlockPsd> checkedSpectrum(BlockPsd r, double step, std::size_t points, std::string& why);
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -8,7 +8,7 @@
 #include "library/analysis/iri.h"
 #include "library/analysis/road_level.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 std::string shown(const FieldValue& f) {
   if (f.known()) return fmt::format("{}", f.value);
@@ -95,4 +95,4 @@ std::string describeLevel(const BlockPsd& psd) {
   return s;
 }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -6,7 +6,7 @@
 #include "library/analysis/block_psd.h"
 #include "library/formats/results_block.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 // A printed number as short as it reads back the same, or what stands in
 // its field instead ("asterisks" ...).
@@ -25,4 +25,4 @@ std::string describeLevel(const BlockPsd& psd);
 // Its IRI line, or why there is no index.
 std::string describeRoughness(std::span<const double> heights, double step, double x0);
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <stdexcept>
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 constexpr double EPSILON = 1e-16;
@@ -128,4 +128,4 @@ double chiSquareQuantile(double dof, double probability) {
   return 2.0 * std::exp(v);
 }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 // The pieces of the cubic spline with second derivatives M at the nodes:
@@ -198,4 +198,4 @@ PiecewiseCubic notAKnotSpline(double x0, double step, std::span<const double> z)
   return PiecewiseCubic(x0, step, piecesFrom(z, M, m, step), PiecewiseCubic::Outside::Level);
 }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -20,7 +20,7 @@
 #include <span>
 #include <vector>
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 struct CubicPiece {
   double a = 0.0, b = 0.0, c = 0.0, d = 0.0;
@@ -61,4 +61,4 @@ PiecewiseCubic periodicSpline(double x0, double step, std::span<const double> z)
 // parabola, two their line.
 PiecewiseCubic notAKnotSpline(double x0, double step, std::span<const double> z);
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -12,7 +12,7 @@
 
 #include "library/generate/transform_memory.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 Periodogram fastProfilePeriodogram(std::span<const double> heights, double H) {
   const std::size_t N = heights.size();
@@ -53,4 +53,4 @@ Periodogram anyLengthPeriodogram(std::span<const double> heights, double H) {
                                                      : fastProfilePeriodogram(heights, H);
 }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

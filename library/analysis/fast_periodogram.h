@@ -8,7 +8,7 @@
 
 #include "library/analysis/periodogram.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 // Heights z(1..N) at the step H, N even and at least 2.
 Periodogram fastProfilePeriodogram(std::span<const double> heights, double H);
@@ -22,4 +22,4 @@ inline constexpr std::size_t DIRECT_PERIODOGRAM_POINTS = 2048;
 // The direct periodogram up to DIRECT_PERIODOGRAM_POINTS, the fast one beyond.
 Periodogram anyLengthPeriodogram(std::span<const double> heights, double H);
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

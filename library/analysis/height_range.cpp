@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 std::optional<std::size_t> firstUnsummableHeight(std::span<const double> heights) {
   if (heights.empty()) return std::nullopt;
@@ -38,4 +38,4 @@ std::optional<std::string> unsummableHeights(std::span<const double> heights) {
   return unsummableHeightReason(heights, *at, *at + 1);
 }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -11,7 +11,7 @@
 #include <span>
 #include <string>
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 // The index of the first height that is not a finite number, or from
 // which the sum of the squares of the heights, times 64 N for the sums
@@ -27,4 +27,4 @@ std::string unsummableHeightReason(std::span<const double> heights, std::size_t 
 // Both at once: nothing, or the reason with the height counted from 1.
 std::optional<std::string> unsummableHeights(std::span<const double> heights);
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

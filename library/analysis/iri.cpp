@@ -11,7 +11,7 @@
 #include "library/analysis/height_range.h"
 #include "library/analysis/state_transition.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 // A distance along the profile in steps: whole steps and the fraction of
@@ -167,4 +167,4 @@ std::optional<IriResult> roughnessIndex(std::span<const double> y, double step, 
   return result;
 }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -32,7 +32,7 @@
 
 #include "niwelak/iri.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 inline constexpr double IRI_BASE_LENGTH = 0.25;   // moving average [m]
 inline constexpr double IRI_START_LENGTH = 11.0;  // whose slope the car starts on [m]
@@ -54,4 +54,4 @@ inline constexpr double IRI_START_LENGTH = 11.0;  // whose slope the car starts 
 std::optional<IriResult> roughnessIndex(std::span<const double> heights, double step, double x0,
                                         double segmentLength, std::string& why, const QuarterCar& car = {});
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

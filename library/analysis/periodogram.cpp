@@ -4,7 +4,7 @@
 #include <numbers>
 #include <stdexcept>
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 Periodogram profilePeriodogram(std::span<const double> heights, double H) {
   const std::size_t N = heights.size();
@@ -43,4 +43,4 @@ Periodogram profilePeriodogram(std::span<const double> heights, double H) {
   return p;
 }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

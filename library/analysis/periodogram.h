@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 struct Periodogram {
   double DOMEGA = 0.0;             // line spacing [rad/m]: pi / ((N/2) * H)
@@ -24,4 +24,4 @@ inline constexpr std::size_t MAX_PERIODOGRAM_POINTS = 16384;
 // measurable to the rounding already in the heights.
 Periodogram profilePeriodogram(std::span<const double> heights, double H);
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -10,7 +10,7 @@
 #include "library/analysis/block_summary.h"
 #include "library/formats/crg_text.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 using generate::crgFigure;
@@ -90,4 +90,4 @@ std::string profileCrg(const ResultsBlock& b, int index, bool doublePrecision, c
   return out;
 }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

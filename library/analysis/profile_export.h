@@ -5,7 +5,7 @@
 
 #include "library/formats/results_block.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 // CSV with the header row "x_m,z_m" and one node per row, each number with
 // the digits it was printed with.  A height the file does not give (a field
@@ -25,4 +25,4 @@ std::string profileCsv(const ResultsBlock& b);
 std::string profileCrg(const ResultsBlock& b, int index, bool doublePrecision, const std::string& source,
                        const std::vector<std::string>& provenance = {});
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

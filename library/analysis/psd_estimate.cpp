@@ -9,7 +9,7 @@
 
 #include "library/analysis/chi_square.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 IntervalFactors exponentialMeanInterval(double lines, double confidence) {
   // Estimates ask for the same few band sizes again and again.
@@ -82,4 +82,4 @@ PsdEstimate estimatePsd(const Periodogram& p, const PsdReference& reference, con
   return e;
 }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

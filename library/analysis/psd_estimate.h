@@ -26,7 +26,7 @@
 
 #include "library/analysis/periodogram.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 inline double spatialFrequency(double omega) { return omega / (2 * std::numbers::pi); }
 inline double spatialDensity(double G) { return 2 * std::numbers::pi * G; }
@@ -76,4 +76,4 @@ struct IntervalFactors {
 };
 IntervalFactors exponentialMeanInterval(double lines, double confidence);
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

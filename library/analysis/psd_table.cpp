@@ -8,7 +8,7 @@
 
 #include "library/analysis/road_level.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 constexpr double TWO_PI = 2 * std::numbers::pi;
@@ -78,4 +78,4 @@ std::string estimateCsv(const niwelak::PsdEstimate& estimate, const std::functio
   return s;
 }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

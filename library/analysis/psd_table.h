@@ -12,7 +12,7 @@
 #include "library/analysis/psd_estimate.h"
 #include "niwelak/psd.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 // The rows of the shared estimate, as the public estimate by bands.
 // Without sampling error (the fixed amplitudes of the program's blocks)
@@ -27,4 +27,4 @@ std::string estimateCsv(const niwelak::PsdEstimate& estimate, const std::functio
 // The header row, without its line end.
 std::string psdCsvHeader();
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -7,7 +7,7 @@
 
 #include "library/generate/road_class_selection.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 constexpr double PI = std::numbers::pi;
@@ -96,4 +96,4 @@ std::string classVerdict(const RoadLevelFit& fit) {
   return fmt::format("class {} to {} (the interval spans more than one limit)", fit.classLow, fit.classHigh);
 }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -25,7 +25,7 @@
 
 #include "library/analysis/psd_estimate.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 inline constexpr double ISO_N0 = 0.1;  // cycles/m
 inline constexpr double LEVEL_CONFIDENCE = 0.95;
@@ -68,4 +68,4 @@ std::string levelFigure(double level);
 // "class C", or "class C or D (the interval straddles their limit 512e-6 m^3)" ...
 std::string classVerdict(const RoadLevelFit& fit);
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

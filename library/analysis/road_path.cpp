@@ -6,7 +6,7 @@
 
 #include "library/generate/lead_in.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 std::optional<RoadPath> RoadPath::make(PiecewiseCubic profile, LeadInShape leadIn, std::string& why) {
   if (leadIn.length > 0.0) {
@@ -85,4 +85,4 @@ std::optional<PiecewiseCubic> blockSpline(const ResultsBlock& b, std::string& wh
   return PiecewiseCubic(x0, b.H.value, std::move(pieces), PiecewiseCubic::Outside::Periodic);
 }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

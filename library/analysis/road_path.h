@@ -24,7 +24,7 @@
 #include "library/analysis/cubic_interpolant.h"
 #include "library/formats/results_block.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 struct LeadInShape {
   double length = 0.0;  // [m]; 0: no lead-in
@@ -67,4 +67,4 @@ class RoadPath {
 // number.
 std::optional<PiecewiseCubic> blockSpline(const ResultsBlock& b, std::string& why);
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 using Matrix = std::vector<long double>;
@@ -78,4 +78,4 @@ HeldInputStep heldInputStep(const SquareMatrix& A, const std::vector<double>& b,
   return step;
 }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 // A square matrix, row by row.
 struct SquareMatrix {
@@ -29,4 +29,4 @@ struct HeldInputStep {
 
 HeldInputStep heldInputStep(const SquareMatrix& A, const std::vector<double>& b, double T);
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

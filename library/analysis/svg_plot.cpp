@@ -16,7 +16,7 @@
 #include "library/analysis/periodogram.h"
 #include "library/analysis/road_level.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 constexpr double WIDTH = 900, HEIGHT = 880;
@@ -479,4 +479,4 @@ std::string trackPlotSvg(const std::vector<double>& heights, double x0, double s
   return drawPlot(parts);
 }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -12,7 +12,7 @@
 
 #include "library/formats/results_block.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 // Throws std::invalid_argument when the block has no usable profile (a
 // height or the step H that is not a number, an odd number of nodes or
@@ -30,4 +30,4 @@ std::string trackPlotSvg(const std::vector<double>& heights, double x0, double s
 // Text with the characters that XML reserves replaced by their entities.
 std::string xmlEscaped(const std::string& text);
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

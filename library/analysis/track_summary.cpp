@@ -8,7 +8,7 @@
 #include "library/analysis/block_psd.h"
 #include "library/analysis/block_summary.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 std::string describeTrack(const std::string& title, double x0, double step, std::span<const double> heights,
                           const std::string& origin) {
@@ -34,4 +34,4 @@ std::string describeTrack(const std::string& title, double x0, double step, std:
   return s;
 }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

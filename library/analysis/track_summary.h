@@ -5,11 +5,11 @@
 #include <span>
 #include <string>
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 // `title` names the track: "Track 3 (realization 2, track1_m)"; `origin`,
 // when given, says where it came from.
 std::string describeTrack(const std::string& title, double x0, double step, std::span<const double> heights,
                           const std::string& origin = {});
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

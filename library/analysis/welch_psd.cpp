@@ -12,7 +12,7 @@
 #include "library/analysis/psd_estimate.h"
 #include "library/generate/transform_memory.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 std::optional<niwelak::PsdEstimate> welchPsd(std::span<const double> heights, double step,
                                              const WelchOptions& options, std::string& why) {
@@ -95,4 +95,4 @@ std::optional<niwelak::PsdEstimate> welchPsd(std::span<const double> heights, do
   return e;
 }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -26,7 +26,7 @@
 
 #include "niwelak/psd.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 struct WelchOptions {
   std::size_t segmentPoints = 0;  // L, even; 0 for the default: the even number at most an eighth of the profile
@@ -42,4 +42,4 @@ struct WelchOptions {
 std::optional<niwelak::PsdEstimate> welchPsd(std::span<const double> heights, double step,
                                              const WelchOptions& options, std::string& why);
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 double defaultExcitationRate(double speed, double shortestWave) {
   // A quotient that is a whole number but for its rounding stays that number.
@@ -174,4 +174,4 @@ std::string Excitation::write(std::FILE* out, const std::string& comments) const
   return {};
 }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -26,7 +26,7 @@
 
 #include "library/analysis/road_path.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 // Four samples per period of the shortest wave, twice its Nyquist rate,
 // rounded up to a whole number of Hz: rate = ceil(4 V / shortestWave).
@@ -90,4 +90,4 @@ class Excitation {
   std::uint64_t samples_ = 0;
 };
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 bool allOf(std::string_view s, char c) {
@@ -134,4 +134,4 @@ std::string_view stateDescription(FieldState state) {
   return "unknown";
 }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -11,7 +11,7 @@
 #include "library/formats/record_template.h"
 #include "niwelak/results.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 using niwelak::FieldState;
 using FieldValue = niwelak::Field;
@@ -29,4 +29,4 @@ FieldParse parseField(std::string_view text, const FieldSlot& slot, int line);
 // under its own name so that a call with a public FieldState finds one function.
 std::string_view stateDescription(FieldState state);
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -14,7 +14,7 @@
 #include "library/generate/generation_plan.h"
 #include "library/formats/shown_text.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 // Read a piece at a time, so that a long read still sees the file change
@@ -170,4 +170,4 @@ void InputBytes::readStream(int fd, const std::string& shown, std::uint64_t limi
   }
 }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

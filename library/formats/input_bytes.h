@@ -16,7 +16,7 @@
 
 struct stat;
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 // The most bytes of one input the tool holds: half the memory a run may
 // take (the generator's plan), the other half left for what is read out of
@@ -49,4 +49,4 @@ class InputBytes {
   std::string error_;
 };
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

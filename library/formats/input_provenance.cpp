@@ -3,7 +3,7 @@
 #include "library/formats/shell_quoting.h"
 #include "library/formats/road_origin.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 InputPart partOf(const RoadProfile& profile) { return {profile.name, profile.origin, profile.block}; }
 
@@ -43,4 +43,4 @@ generate::Provenance inputFacts(const std::string& path, const RoadInput& in, co
   return facts;
 }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -17,7 +17,7 @@
 #include "library/formats/provenance.h"
 #include "library/formats/road_input.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 struct InputPart {
   std::string name;    // "block 2", "realization 1, track2_m"
@@ -33,4 +33,4 @@ inline constexpr std::size_t MAX_NAMED_PARTS = 16;
 
 generate::Provenance inputFacts(const std::string& path, const RoadInput& in, const std::vector<InputPart>& used);
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

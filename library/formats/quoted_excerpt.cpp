@@ -1,6 +1,6 @@
 #include "library/formats/quoted_excerpt.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -37,4 +37,4 @@ std::string quotedExcerpt(std::string_view text, std::size_t at, std::string (*s
          ")";
 }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

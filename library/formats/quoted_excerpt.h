@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 inline constexpr std::size_t QUOTED_EXCERPT_CHARACTERS = 80;
 
@@ -19,4 +19,4 @@ inline constexpr std::size_t QUOTED_EXCERPT_CHARACTERS = 80;
 std::string quotedExcerpt(std::string_view text, std::size_t at, std::string (*shown)(std::string_view),
                           char quote = '"');
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <stdexcept>
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 class Expander {
@@ -132,4 +132,4 @@ class Expander {
 
 std::vector<RecordTemplate> expandFormat(std::string_view format) { return Expander(format).run(); }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

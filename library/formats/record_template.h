@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 enum class FieldType { Integer, Fixed, Exponent };
 
@@ -33,4 +33,4 @@ struct RecordTemplate {
 // that is a programming error, not a property of the input.
 std::vector<RecordTemplate> expandFormat(std::string_view format);
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

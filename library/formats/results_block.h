@@ -5,11 +5,11 @@
 #include "library/formats/field_value.h"
 #include "niwelak/results.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 using niwelak::ProfileNode;
 using niwelak::ResultsBlock;
 using niwelak::SplineInterval;
 using niwelak::StatisticalDescription;
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

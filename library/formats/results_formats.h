@@ -3,6 +3,6 @@
 // it with.
 #include "program/driver/results_block_texts.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace results_formats = ::niwelak::results_block_texts;
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

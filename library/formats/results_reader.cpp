@@ -12,7 +12,7 @@
 
 #include "library/formats/results_formats.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 // The most spline intervals a block may announce.  The program always
@@ -333,4 +333,4 @@ ResultsFile readResultsFileAt(const std::string& path) {
   return readResultsFile(content.str());
 }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

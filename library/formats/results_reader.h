@@ -7,7 +7,7 @@
 
 #include "library/formats/results_block.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 struct ReadError {
   int line = 0;  // 1-based; one past the last line when the file ends early
@@ -32,4 +32,4 @@ ResultsFile readResultsFile(std::string_view text);
 // file"), for the caller to put after the path.
 ResultsFile readResultsFileAt(const std::string& path);
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

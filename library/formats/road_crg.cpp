@@ -12,7 +12,7 @@
 #include "library/formats/shown_text.h"
 #include "library/formats/quoted_excerpt.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 constexpr std::size_t RECORD = 80;
@@ -324,4 +324,4 @@ CrgRoads readRoadCrg(std::string_view bytes) {
   return out;
 }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -28,7 +28,7 @@
 
 #include "library/formats/provenance.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 struct CrgLongSection {
   std::string name;             // from its D: record, e.g. "long section 2"
@@ -54,4 +54,4 @@ bool looksLikeCrg(std::string_view bytes);
 
 CrgRoads readRoadCrg(std::string_view bytes);
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

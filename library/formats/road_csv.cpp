@@ -10,7 +10,7 @@
 #include "library/formats/shown_text.h"
 #include "library/formats/quoted_excerpt.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 struct Lines {
@@ -243,4 +243,4 @@ CsvRoads readRoadCsv(std::string_view text) {
   return out;
 }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

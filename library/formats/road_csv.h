@@ -22,7 +22,7 @@
 
 #include "library/formats/provenance.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 struct CsvTrack {
   std::string column;        // header name, e.g. "track2_m"
@@ -48,4 +48,4 @@ bool looksLikeRoadCsv(std::string_view text);
 
 CsvRoads readRoadCsv(std::string_view text);
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -12,7 +12,7 @@
 #include "library/formats/road_origin.h"
 #include "library/formats/wyn_sidecar_reader.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 namespace {
 
@@ -174,7 +174,7 @@ RoadInput readRoadInputText(std::string_view text, const std::string& name) {
     p.step = b.H.value;
     p.heights = std::move(*heights);
     p.periodic = true;
-    p.origin = tool::blockOrigin(b, p.block, std::nullopt, false);
+    p.origin = internal::blockOrigin(b, p.block, std::nullopt, false);
     if (finite(p, in.unusable)) in.profiles.push_back(std::move(p));
   }
   return in;
@@ -197,10 +197,10 @@ RoadInput readRoadInput(const std::string& path) {
   in.sidecarIgnored = !sidecar.note.empty();
   if (sidecar.facts) in.provenance = *sidecar.facts;
   for (RoadProfile& p : in.profiles) {
-    p.origin = tool::blockOrigin(in.results.blocks[static_cast<std::size_t>(p.block - 1)], p.block, sidecar.facts,
+    p.origin = internal::blockOrigin(in.results.blocks[static_cast<std::size_t>(p.block - 1)], p.block, sidecar.facts,
                            !sidecar.note.empty());
   }
   return in;
 }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -12,7 +12,7 @@
 #include "library/formats/provenance.h"
 #include "library/formats/results_reader.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 struct RoadProfile {
   std::string name;          // how a report names it: "block 2", "realization 3, track2_m"
@@ -76,4 +76,4 @@ RoadInput readRoadInputText(std::string_view text, const std::string& name);
 // The file at `path`, and the sidecar beside it when it is a results file.
 RoadInput readRoadInput(const std::string& path);
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

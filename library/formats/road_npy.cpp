@@ -11,7 +11,7 @@
 #include "library/formats/shown_text.h"
 #include "library/formats/quoted_excerpt.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 constexpr std::string_view MAGIC = "\x93NUMPY";
@@ -231,4 +231,4 @@ NpyRoads readRoadNpy(std::string_view bytes) {
   return out;
 }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -14,7 +14,7 @@
 
 #include "library/formats/provenance.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 struct NpyTrack {
   int realization = 0;  // 1-based for a 3-dimensional array, 0 otherwise
@@ -48,4 +48,4 @@ bool looksLikeNpy(std::string_view bytes);
 
 NpyRoads readRoadNpy(std::string_view bytes);
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

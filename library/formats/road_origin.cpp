@@ -6,7 +6,7 @@
 #include "library/formats/shown_text.h"
 #include "library/formats/wyn_sidecar_reader.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 using generate::textFact;
@@ -104,4 +104,4 @@ generate::Provenance blockFacts(const ResultsBlock& b, int block) {
   return facts;
 }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -9,7 +9,7 @@
 #include "library/formats/provenance.h"
 #include "library/formats/results_block.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 // Block `block` (1-based) of a results file, with the sidecar that
 // describes the file, if any; `sidecarIgnored` when one was there but
@@ -27,4 +27,4 @@ std::string fileTrackOrigin(const generate::Provenance& facts, int realization, 
 // the road class, the band, the tyre filter and the grid, as printed.
 generate::Provenance blockFacts(const ResultsBlock& b, int block);
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

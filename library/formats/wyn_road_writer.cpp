@@ -19,7 +19,7 @@
 namespace niwelak::generate {
 namespace {
 
-namespace formats = niwelak::tool::results_formats;
+namespace formats = niwelak::internal::results_formats;
 
 // The program's maximum record length: every record of the layout fits.
 constexpr int MAX_RECORD = 1024;

@@ -11,7 +11,7 @@
 #include "library/formats/provenance_json.h"
 #include "library/formats/wyn_sidecar.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 using generate::countFact;
@@ -115,4 +115,4 @@ std::optional<GeneratedBlock> generatedBlock(const generate::Provenance& sidecar
   return g;
 }
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -12,7 +12,7 @@
 #include "library/formats/provenance.h"
 #include "library/formats/results_reader.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 
 struct SidecarReading {
   std::optional<generate::Provenance> facts;  // a sidecar that is this file's
@@ -34,4 +34,4 @@ struct GeneratedBlock {
 };
 std::optional<GeneratedBlock> generatedBlock(const generate::Provenance& sidecar, int block);
 
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -19,8 +19,8 @@ namespace {
 
 using library_testing::csvHeights;
 using library_testing::ScratchDirectory;
-using tool::testing::readFile;
-using tool::testing::runTool;
+using internal::testing::readFile;
+using internal::testing::runTool;
 
 struct ToolCase {
   const char* name;

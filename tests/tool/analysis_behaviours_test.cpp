@@ -30,7 +30,7 @@
 #include "library/formats/results_reader.h"
 #include "tool_fixtures.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 using testing::readFile;
@@ -463,4 +463,4 @@ TEST_F(ZeroStepBlock, IsLeftOutWithItsNoteAndTheOtherBlocksAreUsed) {
 }
 
 }  // namespace
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

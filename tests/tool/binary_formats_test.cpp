@@ -22,7 +22,7 @@
 #include "library/formats/road_input.h"
 #include "library/formats/road_npy.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 using testing::runTool;
@@ -569,4 +569,4 @@ TEST(CrgReader, TextDataMustHoldWhatTheHeaderAnnounces) {
 }
 
 }  // namespace
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

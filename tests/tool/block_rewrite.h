@@ -13,7 +13,7 @@
 #include "library/formats/results_block.h"
 #include "library/formats/results_formats.h"
 
-namespace niwelak::tool::testing {
+namespace niwelak::internal::testing {
 
 class RecordCollector : public RecordSink {
  public:
@@ -66,4 +66,4 @@ inline std::string withHeights(const std::string& text, const ResultsBlock& b, s
   return out;
 }
 
-}  // namespace niwelak::tool::testing
+}  // namespace niwelak::internal::testing

@@ -26,7 +26,7 @@
 #include "run_tool.h"
 #include "library/formats/record_template.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 namespace fs = std::filesystem;
@@ -299,4 +299,4 @@ TEST(ClassesCommand, LevelsAreThoseInfoFindsInGeneratedRoads) {
 }
 
 }  // namespace
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

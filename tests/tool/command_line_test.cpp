@@ -16,7 +16,7 @@
 #include "run_tool.h"
 #include "tool_fixtures.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 namespace fs = std::filesystem;
@@ -295,4 +295,4 @@ TEST(CommandLine, TheShortWaveNoteIsForBandsTheStepCannotCarry) {
 }
 
 }  // namespace
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -12,7 +12,7 @@
 #include "program/e2e/run_program.h"
 #include "run_tool.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 namespace fs = std::filesystem;
@@ -124,4 +124,4 @@ TEST(CsvReaders, NumpyAndPandasReadEveryCsvAsWritten) {
 }
 
 }  // namespace
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -14,7 +14,7 @@
 #include "provenance_lines.h"
 #include "run_tool.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 namespace fs = std::filesystem;
@@ -168,4 +168,4 @@ TEST_F(ExciteCommand, GenerateRefusesALeadInOrARoadNotPeriodicInTheWynLayout) {
 }
 
 }  // namespace
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -20,7 +20,7 @@
 #include "tool_fixtures.h"
 #include "xml_well_formed.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 namespace fs = std::filesystem;
@@ -474,4 +474,4 @@ TEST_F(ProgramResults, CheckKeepsTheLineByLineComparison) {
 }
 
 }  // namespace
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -45,7 +45,7 @@
 
 extern char** environ;
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 using testing::readFile;
@@ -615,4 +615,4 @@ TEST(ShownNames, APathWithControlCharactersIsEscapedInEveryMessage) {
 }
 
 }  // namespace
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

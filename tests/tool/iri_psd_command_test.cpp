@@ -19,7 +19,7 @@
 #include "provenance_lines.h"
 #include "run_tool.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 using testing::readFile;
@@ -287,4 +287,4 @@ TEST_F(IriPsdCommands, PsdRefusesWhatDoesNotFitTheInput) {
 }
 
 }  // namespace
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -17,7 +17,7 @@
 #include "address_sanitizer.h"
 #include "run_tool.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 namespace fs = std::filesystem;
@@ -150,4 +150,4 @@ TEST_F(MemoryLimit, AnalysesReportTheShortageWithTheirFigures) {
 }
 
 }  // namespace
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

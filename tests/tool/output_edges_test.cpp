@@ -25,7 +25,7 @@
 
 #include "tool/run_tool.h"
 
-namespace niwelak::tool::testing {
+namespace niwelak::internal::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -495,4 +495,4 @@ TEST(FreeSpace, ExciteTellsThePlannedSizeUpFront) {
 }
 
 }  // namespace
-}  // namespace niwelak::tool::testing
+}  // namespace niwelak::internal::testing

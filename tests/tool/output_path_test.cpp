@@ -28,7 +28,7 @@
 
 extern char** environ;
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 namespace fs = std::filesystem;
@@ -430,4 +430,4 @@ TEST_F(InterruptedRun, FileSizeLimitLeavesNoTemporary) {
 }
 
 }  // namespace
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

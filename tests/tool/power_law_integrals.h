@@ -5,7 +5,7 @@
 // u = ln OMEGA through the tyre filter's sin^2 x / x^2.
 #include <cmath>
 
-namespace niwelak::tool::testing {
+namespace niwelak::internal::testing {
 
 // GWM0 (b^(1-WE) - a^(1-WE)) / (1 - WE), and GWM0 ln(b / a) at WE = 1.
 inline double powerLawIntegral(double we, double gwm0, double a, double b) {
@@ -27,4 +27,4 @@ inline double filteredPowerLawIntegral(double we, double gwm0, double sla, doubl
   return sum * h / 3.0;
 }
 
-}  // namespace niwelak::tool::testing
+}  // namespace niwelak::internal::testing

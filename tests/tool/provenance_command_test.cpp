@@ -21,7 +21,7 @@
 #include "provenance_lines.h"
 #include "run_tool.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 namespace fs = std::filesystem;
@@ -465,4 +465,4 @@ TEST_F(Provenance, InfoShowsWhereEachTrackOfACsvCameFrom) {
 }
 
 }  // namespace
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

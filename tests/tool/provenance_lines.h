@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace niwelak::tool::testing {
+namespace niwelak::internal::testing {
 
 // Every line but the CSV comment lines ("#" first).
 inline std::string withoutComments(const std::string& csv) {
@@ -56,4 +56,4 @@ inline std::string commentFact(const std::string& csv, const std::string& key) {
   return "(absent)";
 }
 
-}  // namespace niwelak::tool::testing
+}  // namespace niwelak::internal::testing

@@ -11,7 +11,7 @@
 #include <complex>
 #include <numbers>
 
-namespace niwelak::tool::testing {
+namespace niwelak::internal::testing {
 
 // The squared ratio of the stroke rate over the speed (a slope) to the
 // height of a wave of OMEGA [rad/m] in the profile, through the moving
@@ -30,4 +30,4 @@ inline double sinusoidIri(double lambda, double A) {
   return 1000 * (2 / std::numbers::pi) * A * std::sqrt(squaredSlopeResponse(2 * std::numbers::pi / lambda));
 }
 
-}  // namespace niwelak::tool::testing
+}  // namespace niwelak::internal::testing

@@ -16,7 +16,7 @@
 #include "provenance_lines.h"
 #include "run_tool.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 TEST(RoadCsv, ReadsTracksWithCommentsAndEitherLineEnd) {
@@ -224,4 +224,4 @@ TEST(RoadInput, SaysWhenThePathIsADirectory) {
 }
 
 }  // namespace
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -22,7 +22,7 @@
 #include "tool_fixtures.h"
 #include "xml_well_formed.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 using testing::readFile;
@@ -341,4 +341,4 @@ TEST_F(RoundTrip, ArgumentsThatDoNotFitTheFileExitWithTwo) {
 }
 
 }  // namespace
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -11,7 +11,7 @@
 
 extern char** environ;
 
-namespace niwelak::tool::testing {
+namespace niwelak::internal::testing {
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -76,4 +76,4 @@ std::vector<std::string> isoParagraphs(const std::string& output) {
   return out;
 }
 
-}  // namespace niwelak::tool::testing
+}  // namespace niwelak::internal::testing

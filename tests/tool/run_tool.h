@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace niwelak::tool::testing {
+namespace niwelak::internal::testing {
 
 struct ToolRun {
   int exitCode = -1;
@@ -25,4 +25,4 @@ std::string readFile(const std::string& path);
 std::vector<std::string> isoParagraphs(const std::string& output);
 void writeFile(const std::string& path, const std::string& content);
 
-}  // namespace niwelak::tool::testing
+}  // namespace niwelak::internal::testing

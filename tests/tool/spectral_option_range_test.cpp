@@ -16,7 +16,7 @@
 
 #include "run_tool.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 namespace fs = std::filesystem;
@@ -211,4 +211,4 @@ TEST_F(SpectralOptionRange, ClassesGivesATableOrARefusalForEveryValue) {
 }
 
 }  // namespace
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

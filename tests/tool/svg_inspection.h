@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace niwelak::tool::testing {
+namespace niwelak::internal::testing {
 
 inline std::size_t occurrences(const std::string& text, const std::string& needle) {
   std::size_t n = 0;
@@ -39,4 +39,4 @@ inline std::vector<double> lineAbscissae(const std::string& svg, const std::stri
   return out;
 }
 
-}  // namespace niwelak::tool::testing
+}  // namespace niwelak::internal::testing

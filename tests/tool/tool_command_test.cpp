@@ -8,7 +8,7 @@
 #include "run_tool.h"
 #include "tool_fixtures.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 using testing::runTool;
@@ -67,4 +67,4 @@ TEST(ToolCommands, ExportWritesMissingHeightsAsNaN) {
 }
 
 }  // namespace
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

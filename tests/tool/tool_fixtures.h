@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-namespace niwelak::tool::testing {
+namespace niwelak::internal::testing {
 
 inline std::string fixture(const std::string& name) {
   std::ifstream in(std::string(TOOL_FIXTURES) + "/" + name, std::ios::binary);
@@ -44,4 +44,4 @@ inline std::string lineOf(const std::string& text, int line) {
   return text.substr(start, text.find("\r\n", start) - start);
 }
 
-}  // namespace niwelak::tool::testing
+}  // namespace niwelak::internal::testing

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace niwelak::tool::testing {
+namespace niwelak::internal::testing {
 
 inline bool xmlWellFormed(const std::string& s, std::string& problem) {
   std::vector<std::string> open;
@@ -80,4 +80,4 @@ inline bool xmlWellFormed(const std::string& s, std::string& problem) {
   return true;
 }
 
-}  // namespace niwelak::tool::testing
+}  // namespace niwelak::internal::testing

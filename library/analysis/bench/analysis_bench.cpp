@@ -27,7 +27,7 @@ void Iri(benchmark::State& state) {
   const auto z = walk(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     std::string why;
-    auto r = niwelak::tool::roughnessIndex(z, 0.1, 0.0, 100.0, why);
+    auto r = niwelak::internal::roughnessIndex(z, 0.1, 0.0, 100.0, why);
     benchmark::DoNotOptimize(r);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -38,7 +38,7 @@ void BandEstimate(benchmark::State& state) {
   const auto z = walk(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     std::string why;
-    auto r = niwelak::tool::profilePsd(z, 0.1, why);
+    auto r = niwelak::internal::profilePsd(z, 0.1, why);
     benchmark::DoNotOptimize(r);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -49,7 +49,7 @@ void Welch(benchmark::State& state) {
   const auto z = walk(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     std::string why;
-    auto r = niwelak::tool::welchPsd(z, 0.1, {}, why);
+    auto r = niwelak::internal::welchPsd(z, 0.1, {}, why);
     benchmark::DoNotOptimize(r);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

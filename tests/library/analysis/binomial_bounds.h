@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-namespace niwelak::tool::testing {
+namespace niwelak::internal::testing {
 
 // The counts k of n trials of chance p outside which the binomial
 // distribution puts at most `risk` on either side.
@@ -27,4 +27,4 @@ inline Counts binomialBounds(int n, double p, double risk) {
   return c;
 }
 
-}  // namespace niwelak::tool::testing
+}  // namespace niwelak::internal::testing

@@ -19,7 +19,7 @@
 #include "library/generate/road_class_selection.h"
 #include "library/generate/road_synthesizer.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 constexpr double PI = std::numbers::pi;
@@ -101,4 +101,4 @@ TEST(IriOfRoads, MeanOverSeedsIsTheExpectation) {
 }
 
 }  // namespace
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

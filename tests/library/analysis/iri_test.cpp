@@ -11,7 +11,7 @@
 
 #include "tests/tool/quarter_car_response.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 constexpr double PI = std::numbers::pi;
@@ -156,4 +156,4 @@ TEST(Iri, RefusesWhatItCannotMeasure) {
 }
 
 }  // namespace
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

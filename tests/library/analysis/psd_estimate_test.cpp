@@ -11,7 +11,7 @@
 
 #include "library/analysis/chi_square.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 // P(chi-square with 2M degrees of freedom <= x) = 1 - e^(-x/2) sum_{j<M} (x/2)^j / j!,
@@ -124,4 +124,4 @@ TEST(PsdEstimate, IntervalsComeFromTheNumberOfLines) {
 }
 
 }  // namespace
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -24,7 +24,7 @@
 #include "library/generate/road_class_selection.h"
 #include "library/generate/road_synthesizer.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 using testing::binomialBounds;
@@ -290,4 +290,4 @@ TEST(PsdTable, ASinusoidsPowerLiesInTheRowsThatHoldIt) {
 }
 
 }  // namespace
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

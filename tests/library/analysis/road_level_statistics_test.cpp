@@ -19,7 +19,7 @@
 #include "library/generate/road_class_selection.h"
 #include "library/generate/road_synthesizer.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 using testing::binomialBounds;
@@ -149,4 +149,4 @@ TEST(RoadLevelOverSeeds, UnbiasedAndCoveredAtItsStatedRate) {
 }
 
 }  // namespace
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -7,7 +7,7 @@
 #include "library/analysis/block_psd.h"
 #include "library/analysis/road_level.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 constexpr double PI = std::numbers::pi;
@@ -130,4 +130,4 @@ TEST(RoadLevelFit, BandAndFilterLimitTheLinesUsed) {
 }
 
 }  // namespace
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

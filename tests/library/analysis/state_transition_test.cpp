@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 TEST(StateTransition, ExponentialsOfKnownMatrices) {
@@ -42,4 +42,4 @@ TEST(StateTransition, HeldInputStepsOfKnownSystems) {
 }
 
 }  // namespace
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

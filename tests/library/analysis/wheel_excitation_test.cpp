@@ -27,7 +27,7 @@
 #include "tests/library/generate/spectral_estimates.h"
 #include "library/formats/road_input.h"
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 constexpr double twoPi = 2 * std::numbers::pi;
@@ -471,4 +471,4 @@ TEST(ExcitationSpectrum, IsTheRoadSpectrumThroughTheSpeed) {
 }
 
 }  // namespace
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

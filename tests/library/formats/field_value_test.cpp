@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 struct Case {
@@ -70,4 +70,4 @@ TEST(FieldValue, RefusesTextsOfTheWrongShape) {
 }
 
 }  // namespace
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -43,7 +43,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 #endif
 
-namespace niwelak::tool {
+namespace niwelak::internal {
 namespace {
 
 using testing::firstLines;
@@ -314,4 +314,4 @@ TEST(RecordTemplate, ResultFormatsHaveTheRecordCountsOfTheirTexts) {
 }
 
 }  // namespace
-}  // namespace niwelak::tool
+}  // namespace niwelak::internal

@@ -29,13 +29,13 @@ TEST(WynOutput, ReadsBackAsOneBlockPerTrackAndRealization) {
   const GenerateOutcome outcome = generateRoads(o, OutputFormat::Wyn, path);
   ASSERT_EQ(outcome.status, GenerateOutcome::Status::Done) << outcome.message;
   const auto expected = testing::generateAll(o);
-  const tool::ResultsFile file = tool::readResultsFileAt(path.string());
+  const internal::ResultsFile file = internal::readResultsFileAt(path.string());
   fs::remove(path);
   ASSERT_FALSE(file.error) << file.error->line << ": " << file.error->message;
   ASSERT_EQ(file.blocks.size(), 6u);
 
   for (std::size_t b = 0; b < 6; ++b) {
-    const tool::ResultsBlock& block = file.blocks[b];
+    const internal::ResultsBlock& block = file.blocks[b];
     const auto& heights = expected.tracks[b / 3][b % 3];
     EXPECT_EQ(block.NSPL.asInteger(), 256);
     EXPECT_NEAR(block.H.value, 0.1, block.H.halfUnit + 1e-8);

@@ -16,8 +16,8 @@ namespace {
 
 constexpr double PI = std::numbers::pi;
 
-using tool::testing::filteredPowerLawIntegral;
-using tool::testing::powerLawIntegral;
+using internal::testing::filteredPowerLawIntegral;
+using internal::testing::powerLawIntegral;
 
 struct Case {
   const char* name;
