@@ -107,7 +107,7 @@ std::uint64_t physicalMemoryBytes() {
                                    : std::uint64_t{4} << 30;
 }
 
-void checkPlan(const generate::GenerationPlan& plan, const niwelak::internal::GenerateArguments& a,
+void checkPlan(const generate::GenerationPlan& plan, const niwelak::tool::GenerateArguments& a,
                const std::string& what) {
   const niwelak::GenerateOptions& o = plan.options;
   const std::uint64_t n = plan.synthesizedPoints;
@@ -209,8 +209,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // As the tool's main routine sets it up, with generate the one subcommand.
   CLI::App app{"niwelak-tool"};
   app.require_subcommand(1);
-  niwelak::internal::GenerateArguments arguments;
-  CLI::App* command = niwelak::internal::addGenerateCommand(app, arguments);
+  niwelak::tool::GenerateArguments arguments;
+  CLI::App* command = niwelak::tool::addGenerateCommand(app, arguments);
 
   std::vector<std::string> words = argumentsFrom(data, size, *command);
   words.insert(words.begin(), {"niwelak-tool", "generate"});
@@ -235,7 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(command->parsed(), what + ": parsed without the subcommand");
 
   niwelak::GenerateOptions options;
-  if (const std::string why = niwelak::internal::toGenerateOptions(arguments, options); !why.empty()) {
+  if (const std::string why = niwelak::tool::toGenerateOptions(arguments, options); !why.empty()) {
     require(!why.empty(), what + ": refused without a message");
     return 0;
   }
