@@ -161,9 +161,9 @@ TEST(InterruptKey, DuringTheListingKeepsWhatWasWritten) {
   LiveProgram program(o);
   program.type(answers(a));
   ASSERT_TRUE(program.readUntil("\r\nIY =")) << program.out();
-  // Stop reading: the program fills the pipe and is then held in a write
-  // of the listing, where the interrupt key reaches it.
-  ASSERT_TRUE(program.awaitBlockedWrite()) << "the program never waited on its full output pipe";
+  // Stop reading: with no reader the listing cannot end (one trace of it
+  // is many times the pipe), so the interrupt key reaches the program
+  // inside it whenever it arrives, in a write or between two.
   kill(program.pid(), SIGINT);
   ASSERT_EQ(program.wait(), 254);
   EXPECT_EQ(program.err(), "\r\nExecution terminated because of CTRL-BREAK\r\n");

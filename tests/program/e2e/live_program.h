@@ -10,7 +10,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -203,25 +202,6 @@ class LiveProgram {
     std::string wchan;
     in >> wchan;
     return wchan.find("pipe_read") != std::string::npos || wchan.find("wait_woken") != std::string::npos;
-  }
-
-  // Whether the process sleeps in a write(2) that the full output pipe
-  // holds: the first field of its syscall file is the call's number.
-  bool blockedInWrite() const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/syscall");
-    long number = -1;
-    return (in >> number) && number == SYS_write;
-  }
-
-  // Waits up to `timeoutMs`, without reading its output, until the process
-  // is held in a write of it.  Returns whether it is.
-  bool awaitBlockedWrite(int timeoutMs = 20000) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!blockedInWrite()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
   }
 
   // Waits up to `timeoutMs` until the process sleeps in a read of its

@@ -179,9 +179,9 @@ TEST(DescriptorLineSource, ReadErrorIsEndOfInput) {
 std::atomic<int> signalsTaken{0};
 extern "C" void countSignal(int) { signalsTaken.fetch_add(1); }
 
-// Whether the thread `tid` of this process sleeps in the system call
+// Whether the thread `tid` of this process is blocked in the system call
 // `number`: the first field of its syscall file, "running" otherwise.
-bool sleepsIn(pid_t tid, long number) {
+bool blockedIn(pid_t tid, long number) {
   std::FILE* f = std::fopen(("/proc/self/task/" + std::to_string(tid) + "/syscall").c_str(), "r");
   if (f == nullptr) return false;
   long current = -1;
@@ -204,10 +204,11 @@ TEST(DescriptorLineSource, InterruptedReadIsRetried) {
   const pthread_t reader = ::pthread_self();
   const pid_t readerTid = static_cast<pid_t>(::syscall(SYS_gettid));
   std::thread sender([&] {
-    // The signal goes only to a reader asleep in read(2), so that read is
-    // the one it interrupts; the answer follows once the handler has run,
-    // so only a retried read can return it.
-    while (!sleepsIn(readerTid, SYS_read)) std::this_thread::yield();
+    // The signal goes only to a reader blocked in read(2), so that read is
+    // the one it interrupts: the sender waits for that state, then for the
+    // handler's count, and the answer follows, so only a retried read can
+    // return it.  Nothing here waits for a time.
+    while (!blockedIn(readerTid, SYS_read)) std::this_thread::yield();
     ::pthread_kill(reader, SIGUSR1);
     while (signalsTaken.load() == 0) std::this_thread::yield();
     const char text[] = "3\r\n";
