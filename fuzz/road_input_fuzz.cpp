@@ -174,7 +174,7 @@ std::string digest(const RoadInput& in) {
     for (const double z : p.leadIn) s += bitsOf(z) + ",";
     if (p.spectrum) {
       s += "|" + bitsOf(p.spectrum->we) + bitsOf(p.spectrum->gwm0) + bitsOf(p.spectrum->waveLow) +
-           bitsOf(p.spectrum->waveHigh) + bitsOf(p.spectrum->sla);
+           bitsOf(p.spectrum->waveHigh) + bitsOf(p.spectrum->tyreHalfLength);
     }
   }
   return s;

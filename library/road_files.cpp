@@ -56,24 +56,7 @@ RoadFile toPublic(internal::RoadInput in) {
   RoadFile f;
   f.kind = toPublic(in.kind);
   f.results = std::move(static_cast<ResultsFile&>(in.results));
-  for (internal::RoadProfile& p : in.profiles) {
-    RoadProfile q;
-    q.name = std::move(p.name);
-    q.block = p.block;
-    q.track = p.track;
-    q.realization = p.realization;
-    q.x0 = p.x0;
-    q.step = p.step;
-    q.heights = std::move(p.heights);
-    q.leadIn = std::move(p.leadIn);
-    q.periodic = p.periodic;
-    if (p.spectrum) {
-      q.spectrum = DrawnSpectrum{p.spectrum->we, p.spectrum->gwm0, p.spectrum->waveLow, p.spectrum->waveHigh,
-                                 p.spectrum->sla};
-    }
-    q.origin = std::move(p.origin);
-    f.profiles.push_back(std::move(q));
-  }
+  f.profiles = std::move(in.profiles);
   f.unusable = std::move(in.unusable);
   f.provenance = in.provenance;
   f.notes = std::move(in.notes);

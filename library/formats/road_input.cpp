@@ -63,7 +63,7 @@ void readNpy(std::string_view bytes, const std::string& name, RoadInput& in) {
     p.periodic = npy.periodic;
     p.origin = fileTrackOrigin(in.provenance, p.realization, p.track);
     if (npy.spectrum) {
-      p.spectrum = RoadProfile::Spectrum{npy.spectrum->we, npy.spectrum->gwm0, npy.spectrum->waveLow,
+      p.spectrum = DrawnSpectrum{npy.spectrum->we, npy.spectrum->gwm0, npy.spectrum->waveLow,
                                          npy.spectrum->waveHigh, npy.spectrum->sla};
     }
     if (finite(p, in.unusable)) in.profiles.push_back(std::move(p));

@@ -11,33 +11,12 @@
 
 #include "library/formats/provenance.h"
 #include "library/formats/results_reader.h"
+#include "niwelak/files.h"
 
 namespace niwelak::internal {
 
-struct RoadProfile {
-  std::string name;          // how a report names it: "block 2", "realization 3, track2_m"
-  int block = 0;             // 1-based block of a results file; 0 for the other kinds
-  int track = 0;             // 1-based height column, track or long section; 0 for a block
-  int realization = 0;       // from a CSV's realization column or an array's first axis; 0 when none
-  double x0 = 0.0;           // abscissa of the first height [m]
-  double step = 0.0;         // [m]
-  // The road itself, which every analysis reads; a lead-in in front of it
-  // is kept apart, in `leadIn`.
-  std::vector<double> heights;  // [m]
-  std::vector<double> leadIn;   // heights at x0 - leadIn.size() step .. x0 - step [m]; empty when none
-  // Whether the height after the last is the first again: always for a
-  // block (the program's spline closes the profile on its first node);
-  // for the other kinds what the file says, nothing when it says nothing.
-  std::optional<bool> periodic;
-  // The road spectrum the profile was drawn from, when the file records it
-  // (generate's npy does); `check` compares the profile with it.
-  struct Spectrum {
-    double we = 0.0, gwm0 = 0.0, waveLow = 0.0, waveHigh = 0.0, sla = 0.0;
-  };
-  std::optional<Spectrum> spectrum;
-  // Where it came from, in words (road_origin.h).
-  std::string origin;
-};
+// A profile as the public API gives it: the readers fill that type itself.
+using RoadProfile = niwelak::RoadProfile;
 
 struct RoadInput {
   enum class Kind { Results, Csv, Crg, Npy };
