@@ -160,7 +160,11 @@ TEST(InterruptKey, DuringTheListingKeepsWhatWasWritten) {
   o.pipeSize = 4096;  // the listing fills the pipe, so the program blocks inside it
   LiveProgram program(o);
   program.type(answers(a));
-  ASSERT_TRUE(program.readUntil("\r\nIY =")) << program.out();
+  // Read the listing's head and its first three records whole.
+  const std::string head = "\r\nIY =    1\r\n----------";
+  ASSERT_TRUE(program.readUntil(head)) << program.out();
+  const std::size_t endsSoFar = e2e::countOf(program.out(), "\r\n");
+  ASSERT_TRUE(program.readUntil("\r\n", endsSoFar + 4)) << program.out();
   // Stop reading: with no reader the listing cannot end (one trace of it
   // is many times the pipe), so the interrupt key reaches the program
   // inside it whenever it arrives, in a write or between two.
@@ -174,7 +178,6 @@ TEST(InterruptKey, DuringTheListingKeepsWhatWasWritten) {
   EXPECT_EQ(out.find("Parametry statystyczne 2 realizacji"), std::string::npos);
   // Every listed line that arrived whole is a listing line of six E12.5
   // fields, touching when negative.
-  const std::string head = "\r\nIY =    1\r\n----------";
   const std::size_t start = out.find(head);
   ASSERT_NE(start, std::string::npos);
   const std::vector<std::string> lines = records(out.substr(start + head.size() + 2));
