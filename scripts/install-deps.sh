@@ -13,6 +13,8 @@ set -euo pipefail
 
 packages=(cmake g++ pkg-config libgtest-dev libbenchmark-dev libcli11-dev libfmt-dev libfftw3-dev librsvg2-bin clang libclang-rt-dev
   python3 python3-dev python3-numpy python3-scipy python3-pandas python3-pytest python3-pytest-timeout pybind11-dev)
+# Road descriptions are read as TOML or JSON.
+packages+=(libtomlplusplus-dev nlohmann-json3-dev)
 # The independent recomputation of the program's typical pass (tests/program/e2e).
 packages+=(python3-mpmath)
 

@@ -6,6 +6,7 @@
 // in one place.  It includes road.h, which has everything else.
 #include "niwelak/api.h"
 #include "niwelak/road.h"
+#include "niwelak/road_description.h"
 
 namespace niwelak {
 
@@ -22,5 +23,11 @@ NIWELAK_API Road generate(const GenerateOptions& options, const ProgressCallback
 using StopRequest = std::function<bool()>;
 NIWELAK_API Road generate(const GenerateOptions& options, const ProgressCallback& progress,
                           const StopRequest& stopRequested);
+
+// The road a description lays out (road_description.h): its sections,
+// transitions and events, every realization of it.  Error
+// (InvalidArgument) for a description checkRoadDescription refuses.
+NIWELAK_API Road generate(const RoadDescription& description, const ProgressCallback& progress = {},
+                          const StopRequest& stopRequested = {});
 
 }  // namespace niwelak

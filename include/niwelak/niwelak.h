@@ -15,5 +15,6 @@
 #include "niwelak/psd.h"
 #include "niwelak/reports.h"
 #include "niwelak/road.h"
+#include "niwelak/road_description.h"
 #include "niwelak/results.h"
 #include "niwelak/road_class.h"

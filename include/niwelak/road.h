@@ -106,6 +106,7 @@ struct RoadPlan {
 NIWELAK_API RoadPlan planRoad(const GenerateOptions& options);
 
 struct RoadData;  // the heights and the plan they were made by
+struct RoadDescription;  // road_description.h
 
 // The heights of every track of every realization, as the tool writes
 // them: first the lead-in, if any, then the road, point i of a track at
@@ -129,6 +130,10 @@ class NIWELAK_API Road {
   bool periodic() const;
   const GenerateOptions& options() const;  // as given, with the jobs resolved
   const RoadPlan& plan() const;
+  // The description a composed road was made from (road_description.h);
+  // null for a road of one spectrum made from options.  Its options() are
+  // then the road's own with its first section's spectrum.
+  const RoadDescription* description() const;
 
   std::span<const double> track(std::uint64_t realization, int track) const;
   const double* data() const;
