@@ -97,6 +97,10 @@ struct RoadDescription {
   // leadIn, blend, invocation.  Its points follow from the sections'
   // lengths; the rest (spectrum, periodic, targets) are the sections'.
   GenerateOptions road;
+  // Whether road.seed is the description's own: a file that names no seed
+  // is read with false, and its road is then made from a drawn seed
+  // (randomSeed, as `niwelak-tool generate` draws one).
+  bool seedGiven = true;
 };
 
 // The description in a TOML or JSON text, named `name` in messages.
