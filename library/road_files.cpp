@@ -26,6 +26,11 @@
 #include "library/generate/road_generator.h"
 #include "library/formats/wyn_road_writer.h"
 #include "library/formats/road_input.h"
+#include "library/formats/output_file.h"
+#include "library/formats/provenance_json.h"
+#include "library/formats/wyn_sidecar.h"
+#include "library/generate/road_composition.h"
+#include "library/road_synthesis.h"
 #include "library/formats/length_unit.h"
 
 namespace niwelak {
@@ -188,6 +193,52 @@ std::string generateFile(const GenerateOptions& options, OutputFormat format, co
     case generate::GenerateOutcome::Status::Failed: throw Error(Error::Kind::File, outcome.message);
   }
   return {};
+}
+
+std::string generateFile(const RoadDescription& description, OutputFormat format, const std::string& path,
+                         const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
+  // Planned first, so that a format that cannot hold the road refuses it
+  // before it is made.
+  const generate::CompositionOutcome planned = generate::planComposition(description);
+  if (!planned.plan) throw invalid(planned.error);
+  if (std::string why = generate::formatRestrictions(toInternal(format), planned.plan->road); !why.empty()) {
+    throw invalid(why);
+  }
+  generate::OutputFile file(path);
+  if (file.stream() == nullptr) throw Error(Error::Kind::File, file.error());
+  // As generate's own wyn: a sidecar beside a regular file, opened before
+  // the run so that a path it cannot take refuses the run.
+  std::optional<generate::OutputFile> sidecar;
+  if (format == OutputFormat::Wyn && file.kind() == generate::OutputFile::Kind::Replaced) {
+    sidecar.emplace(generate::wynSidecarPath(path), generate::OutputFile::Target::RegularFile);
+    if (sidecar->stream() == nullptr) {
+      throw Error(Error::Kind::File, sidecar->error() + " (the sidecar of " + path + "); " + file.unfinishedNote());
+    }
+  }
+  const Road road = library::composeRoad(
+      description,
+      [&progress](std::uint64_t done, std::uint64_t total) {
+        if (progress) progress(done, total);
+        return true;
+      },
+      {});
+  const RoadData& data = RoadAccess::data(road);
+  std::string error =
+      writeRealizations(file.stream(), format, data.plan, [&](std::uint64_t r) { return data.view(r); });
+  std::optional<generate::ContentFingerprint> written;
+  if (error.empty() && sidecar) written = generate::fingerprintWritten(file.stream(), error);
+  if (error.empty()) error = file.commit();
+  if (!error.empty()) throw Error(Error::Kind::File, error + "; " + file.unfinishedNote());
+  if (!sidecar) return {};
+  const std::string json = generate::provenanceJson(generate::wynSidecarFacts(data.plan, *written));
+  std::string failure = std::fwrite(json.data(), 1, json.size(), sidecar->stream()) == json.size()
+                            ? sidecar->commit()
+                            : "cannot write " + generate::wynSidecarPath(path);
+  if (!failure.empty()) {
+    throw Error(Error::Kind::File, failure + "; " + path + " is complete, but without the sidecar that says where its "
+                                   "roads came from (" + sidecar->unfinishedNote() + ")");
+  }
+  return generate::wynSidecarPath(path);
 }
 
 void writeText(const std::string& path, const std::string& text) {

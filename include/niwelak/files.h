@@ -19,6 +19,7 @@
 #include "niwelak/profile_repair.h"
 #include "niwelak/provenance.h"
 #include "niwelak/road.h"
+#include "niwelak/road_description.h"
 #include "niwelak/results.h"
 #include "niwelak/road_class.h"
 
@@ -211,6 +212,15 @@ NIWELAK_API void writeCsv(const std::string& path, const HeightsView& heights, d
 // A wyn file written to a regular file gets its sidecar beside it, whose
 // path comes back (empty when there is none).
 NIWELAK_API std::string generateFile(const GenerateOptions& options, OutputFormat format, const std::string& path,
+                                     const std::function<void(std::uint64_t done, std::uint64_t total)>& progress = {});
+
+// The road a description lays out (road_description.h), generated in
+// memory and written as above: a wyn file written to a regular file gets
+// its sidecar, whose path comes back.  Error (InvalidArgument) for a
+// description checkRoadDescription refuses or a format that cannot hold
+// its road (checked before anything is generated), Error (File) when the
+// path cannot be written.
+NIWELAK_API std::string generateFile(const RoadDescription& description, OutputFormat format, const std::string& path,
                                      const std::function<void(std::uint64_t done, std::uint64_t total)>& progress = {});
 
 // Any text, to a path as above.

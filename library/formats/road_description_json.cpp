@@ -268,7 +268,7 @@ void writeClass(Writer& w, const RoadClass& c, bool drawLevel) {
     w.number("we", c.we);
     w.number("gwm0", c.gwm0);
   }
-  if (c.weAbove) w.number("we_above_n0", *c.weAbove);
+  if (c.weAbove) w.number("we_above", *c.weAbove);
 }
 
 const char* kindName(RoadEvent::Kind k) {

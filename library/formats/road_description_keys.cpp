@@ -27,7 +27,7 @@ constexpr std::string_view TOP_KEYS[] = {"seed",  "realizations", "tracks",     
                                          "lead_in", "blend",      "transition", "section",       "event"};
 constexpr std::string_view SECTION_KEYS[] = {
     "length",     "transition", "class",         "iso8608",        "level",      "we",          "gwm0",
-    "we_above_n0", "band",      "tyre",          "coherence",      "kurtosis",   "variance_hold", "target_iri",
+    "we_above", "band",      "tyre",          "coherence",      "kurtosis",   "variance_hold", "target_iri",
     "target_iri_of", "target_rms", "class_level"};
 
 struct EventType {
@@ -265,7 +265,7 @@ class Reader {
         naming.we = number(n, where, key);
       } else if (key == "gwm0") {
         naming.gwm0 = number(n, where, key);
-      } else if (key == "we_above_n0") {
+      } else if (key == "we_above") {
         weAbove = number(n, where, key);
       } else if (key == "band") {
         readBand(n, where, o);

@@ -134,6 +134,11 @@ CLI::App* addGenerateCommand(CLI::App& app, GenerateArguments& a) {
   g->add_option("--like", a.like,
                 "a measured or generated road to fit first, then to make roads like it, as --fit does (default: none)")
       ->type_name("FILE");
+  g->add_option("--road", a.road,
+                "a road description (.toml or .json: sections, transitions and events), or any file this tool wrote "
+                "of a road made from one, whose description it records: that road, in any format; --seed, "
+                "--realizations and --jobs override the description's (default: none)")
+      ->type_name("FILE");
   addOutputOption(*g, a.output, "output file");
   return g;
 }

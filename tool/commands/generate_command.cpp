@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "niwelak/files.h"
 #include "niwelak/fit.h"
 #include "niwelak/generate.h"
+#include "niwelak/road_description.h"
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
 #include "tool/commands/generate_arguments.h"
@@ -78,9 +80,68 @@ std::string fittedOptions(const GenerateArguments& a, niwelak::GenerateOptions& 
   return applyTargets(a, o);
 }
 
+// The options that say how a composed road is written or run; every
+// other one belongs to its description.
+constexpr const char* ROAD_OPTIONS[] = {"--road", "--seed", "--realizations", "--jobs", "--output",
+                                        "--format", "--double", "--binary"};
+
+int runRoadDescription(const GenerateArguments& a) {
+  for (const std::string& option : a.given) {
+    if (std::find(std::begin(ROAD_OPTIONS), std::end(ROAD_OPTIONS), option) == std::end(ROAD_OPTIONS)) {
+      return refuse(fmt::format("--road gives the road's sections, spectra, events, step, tracks and lead-in: {} "
+                                "cannot be given beside it (only --seed, --realizations and --jobs, and how it is "
+                                "written: -o, --format, --double, --binary)",
+                                option));
+    }
+  }
+  const auto format = niwelak::parseOutputFormat(a.format, a.doublePrecision, a.binary);
+  if (!format) {
+    if (a.binary) return refuse(fmt::format("--binary applies to --format crg, not to {}", a.format));
+    return refuse(a.doublePrecision ? fmt::format("--double applies to --format crg, not to {}", a.format)
+                                    : fmt::format("unknown format '{}'", a.format));
+  }
+  niwelak::RoadDescription d;
+  try {
+    d = niwelak::readRoadDescription(a.road);
+  } catch (const niwelak::Error& e) {
+    return refuse(e.what());
+  }
+  const bool given = [&](const char* name) {
+    return std::find(a.given.begin(), a.given.end(), name) != a.given.end();
+  }("--realizations");
+  if (given) d.road.realizations = a.realizations;
+  d.road.jobs = a.jobs;
+  const bool drawn = !a.seed && !d.seedGiven;
+  if (a.seed) d.road.seed = *a.seed;
+  if (drawn) d.road.seed = niwelak::randomSeed();
+  d.seedGiven = true;
+  d.road.seedDrawn = drawn;
+  d.road.invocation = toolInvocation();
+  try {
+    niwelak::checkRoadDescription(d);
+  } catch (const niwelak::Error& e) {
+    return refuse(a.road + ": " + e.what());
+  }
+  if (drawn) printMessage("seed {} (drawn; give --seed {} to repeat this run)", d.road.seed, d.road.seed);
+  std::string sidecar;
+  try {
+    ProgressMeter meter(stderr, "generating");
+    sidecar = niwelak::generateFile(d, *format, a.output,
+                                    [&meter](std::uint64_t done, std::uint64_t total) { meter.update(done, total); });
+  } catch (const niwelak::Error& e) {
+    return refuse(e.what());
+  }
+  if (*format == niwelak::OutputFormat::Wyn && sidecar.empty()) {
+    printMessage("note: no sidecar: it is written only beside a regular file given with -o, so where these "
+                 "roads came from (seed {}, the road description) is in no file", d.road.seed);
+  }
+  return EXIT_OK;
+}
+
 }  // namespace
 
 int runGenerate(const GenerateArguments& a) {
+  if (!a.road.empty()) return runRoadDescription(a);
   niwelak::GenerateOptions o;
   if (!a.fit.empty() || !a.like.empty()) {
     if (std::string why = fittedOptions(a, o); !why.empty() || (!a.like.empty() && o.fittedFrom.empty())) {
@@ -134,7 +195,14 @@ int runGenerate(const GenerateArguments& a) {
 Subcommand addGenerateSubcommand(CLI::App& app) {
   auto arguments = std::make_shared<GenerateArguments>();
   CLI::App* generate = addGenerateCommand(app, *arguments);
-  return {generate, [arguments] { return runGenerate(*arguments); }};
+  return {generate, [arguments, generate] {
+            for (const CLI::Option* option : generate->get_options()) {
+              if (option->count() > 0 && !option->get_lnames().empty()) {
+                arguments->given.push_back("--" + option->get_lnames().front());
+              }
+            }
+            return runGenerate(*arguments);
+          }};
 }
 
 }  // namespace niwelak::tool

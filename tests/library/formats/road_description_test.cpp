@@ -106,7 +106,7 @@ class = 6
 length = 150
 level = 256e-6
 we = 2.5
-we_above_n0 = 1.5
+we_above = 1.5
 target_rms = 0.004
 
 [[section]]
@@ -254,7 +254,7 @@ TEST(RoadDescriptionKeys, JsonTakesTheSameKeysAsToml) {
       {"length": 300, "iso8608": "C", "class_level": "random", "band": [0.2, 50], "tyre": 0.1, "coherence": 0.3,
        "kurtosis": 6, "variance_hold": 25, "target_iri": 2.5, "target_iri_of": "each"},
       {"length": 200.5, "transition": 12, "class": 6},
-      {"length": 150, "level": 256e-6, "we": 2.5, "we_above_n0": 1.5, "target_rms": 0.004},
+      {"length": 150, "level": 256e-6, "we": 2.5, "we_above": 1.5, "target_rms": 0.004},
       {"length": 100, "we": 3, "gwm0": 1e-6}],
     "event": [
       {"type": "pothole", "at": 50, "length": 0.8, "depth": 0.05, "width": 0.6, "centre": -0.35,
