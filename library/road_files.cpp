@@ -26,9 +26,6 @@
 #include "library/generate/road_generator.h"
 #include "library/formats/wyn_road_writer.h"
 #include "library/formats/road_input.h"
-#include "library/formats/output_file.h"
-#include "library/formats/provenance_json.h"
-#include "library/formats/wyn_sidecar.h"
 #include "library/generate/road_composition.h"
 #include "library/road_synthesis.h"
 #include "library/formats/length_unit.h"
@@ -204,17 +201,6 @@ std::string generateFile(const RoadDescription& description, OutputFormat format
   if (std::string why = generate::formatRestrictions(toInternal(format), planned.plan->road); !why.empty()) {
     throw invalid(why);
   }
-  generate::OutputFile file(path);
-  if (file.stream() == nullptr) throw Error(Error::Kind::File, file.error());
-  // As generate's own wyn: a sidecar beside a regular file, opened before
-  // the run so that a path it cannot take refuses the run.
-  std::optional<generate::OutputFile> sidecar;
-  if (format == OutputFormat::Wyn && file.kind() == generate::OutputFile::Kind::Replaced) {
-    sidecar.emplace(generate::wynSidecarPath(path), generate::OutputFile::Target::RegularFile);
-    if (sidecar->stream() == nullptr) {
-      throw Error(Error::Kind::File, sidecar->error() + " (the sidecar of " + path + "); " + file.unfinishedNote());
-    }
-  }
   const Road road = library::composeRoad(
       description,
       [&progress](std::uint64_t done, std::uint64_t total) {
@@ -222,23 +208,10 @@ std::string generateFile(const RoadDescription& description, OutputFormat format
         return true;
       },
       {});
-  const RoadData& data = RoadAccess::data(road);
-  std::string error =
-      writeRealizations(file.stream(), format, data.plan, [&](std::uint64_t r) { return data.view(r); });
-  std::optional<generate::ContentFingerprint> written;
-  if (error.empty() && sidecar) written = generate::fingerprintWritten(file.stream(), error);
-  if (error.empty()) error = file.commit();
-  if (!error.empty()) throw Error(Error::Kind::File, error + "; " + file.unfinishedNote());
-  if (!sidecar) return {};
-  const std::string json = generate::provenanceJson(generate::wynSidecarFacts(data.plan, *written));
-  std::string failure = std::fwrite(json.data(), 1, json.size(), sidecar->stream()) == json.size()
-                            ? sidecar->commit()
-                            : "cannot write " + generate::wynSidecarPath(path);
-  if (!failure.empty()) {
-    throw Error(Error::Kind::File, failure + "; " + path + " is complete, but without the sidecar that says where its "
-                                   "roads came from (" + sidecar->unfinishedNote() + ")");
-  }
-  return generate::wynSidecarPath(path);
+  // A composed road is not periodic, which the wyn layout cannot hold: it
+  // has no sidecar to write.
+  writeRoad(path, road, format);
+  return {};
 }
 
 void writeText(const std::string& path, const std::string& text) {

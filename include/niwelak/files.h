@@ -215,8 +215,10 @@ NIWELAK_API std::string generateFile(const GenerateOptions& options, OutputForma
                                      const std::function<void(std::uint64_t done, std::uint64_t total)>& progress = {});
 
 // The road a description lays out (road_description.h), generated in
-// memory and written as above: a wyn file written to a regular file gets
-// its sidecar, whose path comes back.  Error (InvalidArgument) for a
+// memory and written as writeRoad writes it, its provenance recording the
+// description.  A composed road is not periodic: no wyn file holds it, so
+// no sidecar is written and the path that comes back is empty.  Error
+// (InvalidArgument) for a
 // description checkRoadDescription refuses or a format that cannot hold
 // its road (checked before anything is generated), Error (File) when the
 // path cannot be written.
