@@ -116,6 +116,13 @@ NIWELAK_API RoadDescription readRoadDescription(const std::string& path);
 // reads back to the same description: what the files of its road record.
 NIWELAK_API std::string roadDescriptionJson(const RoadDescription& description);
 
+// The description in words, as `niwelak-tool info` shows it for a file of
+// a composed road: a line for the whole, then one per section (its number,
+// x range, class and level, band, kurtosis, target) and one per event (its
+// type, where it begins, its size, the tracks it reaches), each line
+// beginning with two spaces and a label 13 characters wide.
+NIWELAK_API std::string describeRoadDescription(const RoadDescription& description);
+
 // Error (InvalidArgument), in the words the user is shown, for a
 // description that cannot be made: no section, a length or transition
 // that does not fit, an event out of the road or of its own size.

@@ -216,6 +216,36 @@ TEST_F(GenerateRoadTest, WhatCannotBeMadeIsRefusedWithTheFileAndTheKey) {
   EXPECT_NE(stat(scratch("lead.wyn").c_str(), &st), 0);
 }
 
+// info shows a composed road's sections and events from the description
+// its file records, in whatever format; other files show none.
+TEST_F(GenerateRoadTest, InfoShowsTheSectionsAndEvents) {
+  const std::string description = small();
+  for (const char* format : {"csv", "npy", "crg"}) {
+    SCOPED_TRACE(format);
+    const std::string path = scratch(std::string("info.") + format);
+    ASSERT_EQ(run({"--road", description, "--format", format, "-o", path}).exitCode, 0);
+    const ToolRun r = runTool({"info", path});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::vector<std::string> expected = {
+        "  description  2 sections over 100 m, 2 events;",
+        "  section 1    x = 0 to 60 m: ISO 8608 class C, Gd(n0) = 0.000256 m^3, waviness 2; band 0.1 to 100 m, "
+        "WKO 0.2, kurtosis 3 (Gaussian); a transition of 6 m into the next\n",
+        "  section 2    x = 60 to 100 m: catalogue code 6, ",
+        "kurtosis 5 (Laplace, local variance held over WU)\n",
+        // Tracks at v = -0.8, 0 and 0.8 m: the pothole 0.4 m across about
+        // -0.8 reaches the first only.
+        "  event 1      at x = 20 m: pothole 0.5 m long, 0.03 m deep, 0.4 m across about v = -0.8 m; on track 1\n",
+        "  event 2      at x = 70 m: cleat 0.2 m long, 0.01 m high, edges chamfered over 0.05 m; on every track\n",
+    };
+    for (const std::string& e : expected) EXPECT_NE(r.out.find(e), std::string::npos) << e << "\n" << r.out;
+  }
+  generate("plain.csv", {"--class", "6", "--points", "64", "--seed", "1"});
+  const ToolRun plain = runTool({"info", scratch("plain.csv")});
+  ASSERT_EQ(plain.exitCode, 0);
+  EXPECT_EQ(plain.out.find("description"), std::string::npos) << plain.out;
+  EXPECT_EQ(plain.out.find("section 1"), std::string::npos) << plain.out;
+}
+
 TEST_F(GenerateRoadTest, HelpSaysWhatOverridesTheDescription) {
   const ToolRun r = runTool({"generate", "--help"});
   ASSERT_EQ(r.exitCode, 0);
