@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "library/formats/road_description_tree.h"
+#include "library/formats/shown_text.h"
 #include "library/generate/road_class_selection.h"
 #include "niwelak/error.h"
 #include "niwelak/road_class.h"
@@ -99,8 +100,8 @@ class TreeBuilder {
   bool end_array() { return close(); }
   bool key(json::string_t& k) {
     DescriptionNode& table = *open_.back();
-    for (const auto& [existing, unused] : table.items) {
-      if (existing == k) fail(lineNow(), "the key '" + k + "' is given twice in one object");
+    for (const DescriptionNode& existing : table.items) {
+      if (existing.key == k) fail(lineNow(), "the key '" + generate::shownText(k) + "' is given twice in one object");
     }
     key_ = std::move(k);
     keyLine_ = lineNow();
@@ -114,7 +115,7 @@ class TreeBuilder {
     if (const auto colon = why.find(": "); why.rfind("[json.exception", 0) == 0 && colon != std::string::npos) {
       why = why.substr(colon + 2);
     }
-    fail(lineAt(std::min(position, text_.size())), "not JSON: " + why);
+    fail(lineAt(std::min(position, text_.size())), "not JSON: " + generate::shownText(why));
   }
 
   DescriptionNode take() { return std::move(root_); }
@@ -161,11 +162,10 @@ class TreeBuilder {
     DescriptionNode& parent = *open_.back();
     if (parent.kind == DescriptionNode::Kind::Table) {
       n.line = keyLine_;
-      parent.items.emplace_back(std::move(key_), std::move(n));
-    } else {
-      parent.items.emplace_back(std::string(), std::move(n));
+      n.key = std::move(key_);
     }
-    return &parent.items.back().second;
+    parent.items.push_back(std::move(n));
+    return &parent.items.back();
   }
 
   bool open(DescriptionNode::Kind kind) {

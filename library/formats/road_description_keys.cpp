@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "library/formats/road_description_tree.h"
+#include "library/formats/shown_text.h"
 #include "niwelak/error.h"
 #include "niwelak/road_class.h"
 
@@ -100,17 +101,18 @@ class Reader {
   // Every key of the table one of `allowed`, none given twice.
   template <typename Keys>
   void onlyKeys(const Node& table, const std::string& where, const Keys& allowed, std::string_view tableName) const {
-    for (const auto& [key, value] : table.items) {
+    for (const Node& value : table.items) {
+      const std::string& key = value.key;
       if (std::find(std::begin(allowed), std::end(allowed), key) == std::end(allowed)) {
-        fail(value, where, "unknown key '" + key + "' (" + std::string(tableName) + "'s keys are " + joined(allowed) +
+        fail(value, where, "unknown key '" + generate::shownText(key) + "' (" + std::string(tableName) + "'s keys are " + joined(allowed) +
                                ")");
       }
     }
   }
 
   const Node* find(const Node& table, std::string_view key) const {
-    for (const auto& [k, v] : table.items) {
-      if (k == key) return &v;
+    for (const Node& v : table.items) {
+      if (v.key == key) return &v;
     }
     return nullptr;
   }
@@ -160,7 +162,7 @@ class Reader {
                      std::span<const std::string_view> choices) const {
     const std::string v = text(n, where, key);
     if (std::find(choices.begin(), choices.end(), v) == choices.end()) {
-      fail(n, where, "'" + std::string(key) + "' is one of " + joined(choices) + ", not '" + v + "'");
+      fail(n, where, "'" + std::string(key) + "' is one of " + joined(choices) + ", not '" + generate::shownText(v) + "'");
     }
     return v;
   }
@@ -177,7 +179,7 @@ class Reader {
     }
     fail(n, "", "'seed' is a whole number from 0 to 18446744073709551615 (above 2^63 - 1 as a text of digits, "
                 "\"18446744073709551615\"), not " +
-                    (n.kind == Kind::Text ? "'" + n.text + "'" : kindInWords(n)));
+                    (n.kind == Kind::Text ? "'" + generate::shownText(n.text) + "'" : kindInWords(n)));
   }
 
   static std::string figure(double v) {
@@ -191,7 +193,8 @@ class Reader {
     onlyKeys(root, "", TOP_KEYS, "a road description");
     GenerateOptions& o = d.road;
     d.seedGiven = false;
-    for (const auto& [key, n] : root.items) {
+    for (const Node& n : root.items) {
+      const std::string& key = n.key;
       if (key == "seed") {
         o.seed = seed(n);
         d.seedGiven = true;
@@ -234,7 +237,7 @@ class Reader {
     if (n.kind != Kind::Array) fail(n, "", array + ", not " + kindInWords(n));
     if (n.items.empty()) fail(n, "", array + ", at least one");
     std::vector<const Node*> out;
-    for (const auto& [unused, item] : n.items) {
+    for (const Node& item : n.items) {
       if (item.kind != Kind::Table) fail(item, "", array + ", not of " + kindInWords(item));
       out.push_back(&item);
     }
@@ -249,7 +252,8 @@ class Reader {
     std::optional<double> weAbove;
     std::string iriOf, classLevel;
     bool hasLength = false;
-    for (const auto& [key, n] : table.items) {
+    for (const Node& n : table.items) {
+      const std::string& key = n.key;
       if (key == "length") {
         s.length = bounded(n, where, key, 0.0, false, "m");
         hasLength = true;
@@ -300,8 +304,11 @@ class Reader {
     try {
       o.roadClass = chooseRoadClass(naming, names);
     } catch (const Error& e) {
-      fail(table, where, e.what());
+      fail(table, where, generate::shownText(e.what()));  // it quotes the letter as given
     }
+    // A level and waviness far out of any road's can make a GWM0 beyond a
+    // double's range, which no file could record.
+    if (!std::isfinite(o.roadClass.gwm0)) fail(table, where, "'level' and 'we' give a GWM0 beyond any number's range");
     o.roadClass.weAbove = weAbove;
     if (o.targetIri && o.targetRms) fail(table, where, "give either 'target_iri' or 'target_rms', not both");
     if (!iriOf.empty() && !o.targetIri) fail(*find(table, "target_iri_of"), where, "'target_iri_of' needs 'target_iri'");
@@ -317,7 +324,7 @@ class Reader {
     const std::string wanted = "'band' is two wavelengths [WL, WU] in metres, 0 < WL < WU";
     if (n.kind != Kind::Array || n.items.size() != 2) fail(n, where, wanted + ", not " + kindInWords(n) +
                                                                       (n.kind == Kind::Array ? " of " + std::to_string(n.items.size()) : ""));
-    const double low = number(n.items[0].second, where, "band"), high = number(n.items[1].second, where, "band");
+    const double low = number(n.items[0], where, "band"), high = number(n.items[1], where, "band");
     if (!(low > 0.0 && low < high)) fail(n, where, wanted + ", not [" + figure(low) + ", " + figure(high) + "]");
     o.waveLow = low;
     o.waveHigh = high;
@@ -339,7 +346,7 @@ class Reader {
     if (found == nullptr) {
       std::string types;
       for (const EventType& t : EVENT_TYPES) types += (types.empty() ? "" : ", ") + std::string(t.name);
-      fail(*typeNode, where, "'type' is one of " + types + ", not '" + type + "'");
+      fail(*typeNode, where, "'type' is one of " + types + ", not '" + generate::shownText(type) + "'");
     }
     e.kind = found->kind;
     where += " (" + type + ")";
@@ -347,7 +354,8 @@ class Reader {
     allowed.insert(allowed.end(), found->keys.begin(), found->keys.end());
     onlyKeys(table, where, allowed, "a " + type);
     if (!find(table, "at")) fail(table, where, "no 'at': every event gives where it begins along the road [m]");
-    for (const auto& [key, n] : table.items) {
+    for (const Node& n : table.items) {
+      const std::string& key = n.key;
       if (key == "at") {
         e.at = number(n, where, key);
       } else if (key == "length") {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "library/formats/road_description_tree.h"
+#include "library/formats/shown_text.h"
 #include "niwelak/error.h"
 
 namespace niwelak::internal {
@@ -27,15 +28,16 @@ DescriptionNode treeOf(const toml::node& node, const std::string& name, int dept
   if (const toml::table* table = node.as_table()) {
     out.kind = DescriptionNode::Kind::Table;
     for (const auto& [key, value] : *table) {
-      out.items.emplace_back(std::string(key.str()), treeOf(value, name, depth + 1));
+      out.items.push_back(treeOf(value, name, depth + 1));
+      out.items.back().key = std::string(key.str());
       // A value the parser made without a place of its own (an array of
       // tables) stands where its key does.
-      int& line = out.items.back().second.line;
+      int& line = out.items.back().line;
       if (line == 0) line = static_cast<int>(key.source().begin.line);
     }
   } else if (const toml::array* array = node.as_array()) {
     out.kind = DescriptionNode::Kind::Array;
-    for (const toml::node& item : *array) out.items.emplace_back(std::string(), treeOf(item, name, depth + 1));
+    for (const toml::node& item : *array) out.items.push_back(treeOf(item, name, depth + 1));
   } else if (const auto* text = node.as_string()) {
     out.kind = DescriptionNode::Kind::Text;
     out.text = text->get();
@@ -70,7 +72,7 @@ DescriptionNode tomlDescriptionTree(std::string_view text, const std::string& na
   } catch (const toml::parse_error& e) {
     const auto line = e.source().begin.line;
     throw Error(Error::Kind::InvalidArgument,
-                name + ":" + std::to_string(line) + ": not TOML: " + std::string(e.description()));
+                name + ":" + std::to_string(line) + ": not TOML: " + generate::shownText(e.description()));
   }
   DescriptionNode root = treeOf(document, name, 0);
   root.line = 1;

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "niwelak/road_description.h"
@@ -23,9 +22,10 @@ struct DescriptionNode {
   std::uint64_t magnitude = 0;     // its magnitude (a JSON seed may need all 64 bits)
   double real = 0.0;               // Real
   bool flag = false;               // Flag
-  // Table: the keys in the file's order (the readers refuse one given
-  // twice); Array: the items, with empty keys.
-  std::vector<std::pair<std::string, DescriptionNode>> items;
+  // Table: its values in the file's order, each with its key (the
+  // readers refuse a key given twice); Array: its items.
+  std::vector<DescriptionNode> items;
+  std::string key;  // under which it stands in its table; empty in an array
 };
 
 // The tree of a TOML or a JSON text; Error (InvalidArgument)

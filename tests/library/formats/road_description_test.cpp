@@ -395,6 +395,11 @@ TEST(RoadDescriptionKeys, MistakesAreRefusedWithTheFileTheLineAndTheKey) {
       {T, "[[section]]\nlength = 10\nclass = 77\n", "section 1: there is no road class code 77"},
       {T, "[[section]]\nlength = 10\niso8608 = \"CC\"\n", "section 1: 'iso8608' takes one letter, A to H, not 'CC'"},
       {T, "[[section]]\nlength = 10\nwe = 2\n", "section 1: 'we' needs a level as well"},
+      // A GWM0 no file could record (JSON has no infinity).
+      {T, "[[section]]\nlength = 10\nlevel = 1e-4\nwe = -2000\n",
+       "road:1: section 1: 'level' and 'we' give a GWM0 beyond any number's range"},
+      // Whatever a message quotes of the file is shown printable.
+      {J, "{\"section\": [{\"length\": 1, \"class\": 6, \"a\\u0007b\": 1}]}", "unknown key 'a\\x07b'"},
       {T, "[[section]]\nlength = 10\nclass = 6\nclass_level = \"random\"\n",
        "road:4: section 1: 'class_level' needs an ISO 8608 class ('iso8608')"},
       {T, "[[section]]\nlength = 10\niso8608 = \"C\"\nclass_level = \"max\"\n",
