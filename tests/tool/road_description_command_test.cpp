@@ -91,6 +91,19 @@ TEST_F(GenerateRoadTest, TheDocumentedExampleMakesItsRoad) {
   EXPECT_EQ(*recorded, roadDescriptionJson(readRoadDescription(EXAMPLE)));
 }
 
+// The example the guide shows is the file the tests run.
+TEST(RoadDescriptionDocs, TheGuidesExampleIsTheTestedFile) {
+  const std::string guide = readFile(std::string(DOCS_EXAMPLES) + "/../tool.md");
+  const auto section = guide.find("### Road descriptions");
+  ASSERT_NE(section, std::string::npos);
+  const std::string open = "```toml\n";
+  const auto begin = guide.find(open, section);
+  ASSERT_NE(begin, std::string::npos);
+  const auto end = guide.find("```", begin + open.size());
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(guide.substr(begin + open.size(), end - begin - open.size()), readFile(EXAMPLE));
+}
+
 // Every file of a composed road makes the same road again: the text
 // formats byte for byte but for the command line that made them, the
 // others read back to the same heights.
