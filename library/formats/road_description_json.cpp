@@ -11,6 +11,7 @@
 #include <cmath>
 #include <iterator>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "library/formats/road_description_tree.h"
@@ -99,9 +100,10 @@ class TreeBuilder {
   bool start_array(std::size_t) { return open(DescriptionNode::Kind::Array); }
   bool end_array() { return close(); }
   bool key(json::string_t& k) {
-    DescriptionNode& table = *open_.back();
-    for (const DescriptionNode& existing : table.items) {
-      if (existing.key == k) fail(lineNow(), "the key '" + generate::shownText(k) + "' is given twice in one object");
+    // A set, not a search of the table: an object of a million keys is
+    // read in proportion to its length.
+    if (!keys_.back().insert(k).second) {
+      fail(lineNow(), "the key '" + generate::shownText(k) + "' is given twice in one object");
     }
     key_ = std::move(k);
     keyLine_ = lineNow();
@@ -174,11 +176,13 @@ class TreeBuilder {
     n.kind = kind;
     n.line = lineNow();
     open_.push_back(place(std::move(n)));
+    keys_.emplace_back();
     return true;
   }
 
   bool close() {
     open_.pop_back();
+    keys_.pop_back();
     return true;
   }
 
@@ -192,6 +196,7 @@ class TreeBuilder {
   // their parents' items stay valid: nothing is added to a parent while
   // one of its children is open.
   std::vector<DescriptionNode*> open_;
+  std::vector<std::unordered_set<std::string>> keys_;  // of each open table so far
   std::string key_;
   int keyLine_ = 0;
 };
