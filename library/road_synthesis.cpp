@@ -74,7 +74,7 @@ std::shared_ptr<RoadData> allocate(generate::GenerationPlan plan, const Generate
 // Realization `index` into its place, and each track's lead-in before it.
 void synthesizeInPlace(const generate::RoadSynthesizer& synthesizer, const RoadData& data, std::uint64_t index) {
   generate::Realization view = data.view(index);
-  synthesizer.synthesize(index, view);
+  synthesizer.synthesize(index, view, data.plan.threadsPerRealization());
   if (data.plan.leadInPoints == 0) return;
   for (int t = 0; t < view.tracks(); ++t) {
     const std::vector<double> leadIn = data.plan.leadIn(view.track(t));
