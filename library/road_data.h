@@ -43,6 +43,11 @@ struct RoadData {
   }
 };
 
+// A buffer for the plan's every realization, each track's slot with room
+// for its lead-in before it; Error (InvalidArgument) when they need more
+// memory than `options` allow (road_synthesis.cpp).
+std::shared_ptr<RoadData> allocateRoad(generate::GenerationPlan plan, const GenerateOptions& options);
+
 struct RoadAccess {
   static Road make(std::shared_ptr<const RoadData> data) { return Road(std::move(data)); }
   static const RoadData& data(const Road& road) { return *road.data_; }

@@ -43,7 +43,9 @@ std::string mebibytes(long double bytes) { return fmt::format("{:.10g} MiB", std
 
 constexpr std::size_t CACHE_LINE_DOUBLES = 8;
 
-std::shared_ptr<RoadData> allocate(generate::GenerationPlan plan, const GenerateOptions& options) {
+}  // namespace
+
+std::shared_ptr<RoadData> allocateRoad(generate::GenerationPlan plan, const GenerateOptions& options) {
   auto data = std::make_shared<RoadData>();
   data->leadRoom = (plan.leadInPoints + CACHE_LINE_DOUBLES - 1) / CACHE_LINE_DOUBLES * CACHE_LINE_DOUBLES;
   data->trackStride = data->leadRoom + generate::Realization::stride(plan.synthesizedPoints);
@@ -71,6 +73,8 @@ std::shared_ptr<RoadData> allocate(generate::GenerationPlan plan, const Generate
   return data;
 }
 
+namespace {
+
 // Realization `index` into its place, and each track's lead-in before it.
 void synthesizeInPlace(const generate::RoadSynthesizer& synthesizer, const RoadData& data, std::uint64_t index) {
   generate::Realization view = data.view(index);
@@ -93,7 +97,7 @@ RoadPlan planRoad(const GenerateOptions& options) { return RoadPlan(planned(opti
 
 Road library::synthesizeRoad(const GenerateOptions& options, const ProgressCallback& progress,
                              const std::function<bool()>& stopRequested) {
-  std::shared_ptr<RoadData> data = allocate(planned(options), options);
+  std::shared_ptr<RoadData> data = allocateRoad(planned(options), options);
   const std::uint64_t total = data->plan.options.realizations;
 
   std::atomic<bool> stop{false};

@@ -15,9 +15,13 @@ RoadLayout roadLayout(const GenerationPlan& plan) {
   for (int t = 0; t < o.tracks; ++t) l.positions.push_back(plan.lateralPosition(t));
   l.trackSpacing = o.trackSpacing;
   l.periodic = plan.periodic();
-  l.spectrum = DrawnSpectrum{o.roadClass.we, o.roadClass.gwm0, o.waveLow, o.waveHigh, o.tyreHalfLength,
-                             o.roadClass.weAbove};
-  l.coherence = o.coherence;
+  // A composed road has a spectrum and a coherence per section: its
+  // files record its description, not one of them as the road's.
+  if (!plan.description) {
+    l.spectrum = DrawnSpectrum{o.roadClass.we, o.roadClass.gwm0, o.waveLow, o.waveHigh, o.tyreHalfLength,
+                               o.roadClass.weAbove};
+    l.coherence = o.coherence;
+  }
   l.seed = o.seed;
   l.facts = generationProvenance(plan);
   l.threads = plan.threads;
