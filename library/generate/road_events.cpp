@@ -47,7 +47,9 @@ double circularHump(double u, double length, double height) {
   const double a = u - c;
   const double radius = (c * c + height * height) / (2.0 * height);
   const double below = (c * c - height * height) / (2.0 * height);  // R - height, >= 0 for height <= c
-  return (c - a) * (c + a) / (std::sqrt((radius - a) * (radius + a)) + below);
+  const double rise = (c - a) * (c + a);
+  if (!(rise > 0.0)) return 0.0;  // the ends, where a half circle's denominator is 0 too
+  return rise / (std::sqrt((radius - a) * (radius + a)) + below);
 }
 
 double sweepPhase(const RoadEvent& e, double u) {
