@@ -108,6 +108,9 @@ std::string wynRestrictions(const GenerationPlan& plan) {
   // The spline table needs three intervals at least.
   if (plan.synthesizedPoints < 4) return "the wyn layout needs at least 4 points per track";
   if (plan.synthesizedPoints > 999999) return "the wyn layout holds at most 999999 points per track (its NSPL field)";
+  if (plan.description) {
+    return "the wyn layout holds a road of one class, periodic: write a road composed of sections as csv, crg or npy";
+  }
   // A block is one period of a periodic road from X1 = 0: its spline
   // table closes the profile on its first height, and its statistics and
   // listing cover the whole of it.

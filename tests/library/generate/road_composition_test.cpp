@@ -15,6 +15,7 @@
 
 #include "tests/library/generate/composed_roads.h"
 #include "tests/library/generate/spectral_estimates.h"
+#include "library/formats/generation_provenance.h"
 #include "library/generate/road_class_selection.h"
 
 namespace niwelak::generate {
@@ -314,6 +315,37 @@ TEST(ComposedRoad, SectionSeedsAndGrid) {
   byLength.length = 30.05;
   byLength.periodic = false;
   EXPECT_EQ(planGeneration(byLength).plan->roadPoints, plan.road.roadPoints) << "as --length counts";
+}
+
+// A composed road's files record the road's own facts and its whole
+// description, in this order, and none of one spectrum's: the levels are
+// the sections' as made (a drawn one drawn, within its class).
+TEST(ComposedRoad, ProvenanceRecordsTheRoadAndItsDescription) {
+  RoadDescription d = description({section('B', 30.0), flat(20.0), section('D', 40.0)}, 0.1, 2, 2);
+  d.sections[2].spectrum.drawLevel = true;
+  d.road.leadIn = 4.0;
+  const CompositionPlan plan = testing::compositionOrDie(d);
+  const Provenance facts = generationProvenance(plan.road);
+  std::vector<std::string> keys;
+  for (const Fact& f : facts) keys.push_back(f.key);
+  const std::vector<std::string> expected = {
+      "tool_version", "command", "subcommand", "seed", "seed_source", "road_model", "step_m", "points", "length_m",
+      "sections", "section_lengths_m", "transition_lengths_m", "section_gd_n0_m3", "events", "tracks",
+      "track_spacing_m", "track_positions_m", "realizations", "realization_numbers", "lead_in_m", "lead_in_blend_m",
+      "lead_in_shape", "periodic", "road_description"};
+  EXPECT_EQ(keys, expected);
+  EXPECT_EQ(textFact(facts, "road_description"), roadDescriptionJson(d));
+  EXPECT_EQ(textFact(facts, "periodic"), "no");
+  EXPECT_EQ(countFact(facts, "points"), 901u);
+  const auto levels = numbersFact(facts, "section_gd_n0_m3");
+  ASSERT_TRUE(levels);
+  ASSERT_EQ(levels->size(), 3u);
+  const double b = levelFromGwm0(iso8608Class('B')->gwm0, 2.0), dLevel = levelFromGwm0(iso8608Class('D')->gwm0, 2.0);
+  EXPECT_NEAR((*levels)[0], b, 1e-9 * b);
+  EXPECT_EQ((*levels)[1], 0.0);
+  EXPECT_GE((*levels)[2], dLevel / 2.0 * (1 - 1e-9));
+  EXPECT_LE((*levels)[2], dLevel * 2.0 * (1 + 1e-9));
+  EXPECT_NE((*levels)[2], dLevel) << "drawn";
 }
 
 }  // namespace
