@@ -77,6 +77,12 @@ std::string checkTransitions(const RoadDescription& d) {
       return "the transition from " + sectionName(j) + " into " + sectionName(j + 1) +
              " must be a positive number of metres, not " + figure(t);
     }
+    // Shorter, it could hold no point of the grid: a step from one road
+    // into the other.
+    if (t < d.road.step * (1.0 - 1e-12)) {
+      return "the transition from " + sectionName(j) + " into " + sectionName(j + 1) + ", " + figure(t) +
+             " m, is shorter than the step, " + figure(d.road.step) + " m: the road would step from one section into the next";
+    }
   }
   for (std::size_t j = 0; j < s; ++j) {
     const double before = j > 0 ? transitionLength(d, j - 1) / 2.0 : 0.0;

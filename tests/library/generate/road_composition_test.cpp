@@ -317,6 +317,31 @@ TEST(ComposedRoad, SectionSeedsAndGrid) {
   EXPECT_EQ(planGeneration(byLength).plan->roadPoints, plan.road.roadPoints) << "as --length counts";
 }
 
+// A section's target acts on its own road: a description of one section
+// whose road is the whole composed road (1024 points, a length the
+// transform takes as it is) has the target RMS exactly, every realization
+// (the standard deviation of both tracks' heights together, each about
+// its mean); a zero-length margin of the grid would show as a miss.
+TEST(ComposedRoad, SectionTargetActsOnItsOwnRoad) {
+  RoadSection s = section('D', 102.3, 20.0);
+  s.spectrum.targetRms = 0.005;
+  const RoadDescription d = description({s}, 0.1, 3, 2);
+  const auto roads = composeAll(d);
+  ASSERT_EQ(roads.plan.road.roadPoints, 1024u);
+  ASSERT_EQ(roads.plan.sections[0].plan.synthesizedPoints, 1024u);
+  for (const auto& r : roads.heights) {
+    double squares = 0.0;
+    std::size_t n = 0;
+    for (const auto& track : r) {
+      double m = 0.0;
+      for (double y : track) m += y / static_cast<double>(track.size());
+      for (double y : track) squares += (y - m) * (y - m);
+      n += track.size();
+    }
+    EXPECT_NEAR(std::sqrt(squares / static_cast<double>(n)), 0.005, 1e-12);
+  }
+}
+
 // A composed road's files record the road's own facts and its whole
 // description, in this order, and none of one spectrum's: the levels are
 // the sections' as made (a drawn one drawn, within its class).
