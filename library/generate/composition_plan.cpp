@@ -178,7 +178,16 @@ CompositionOutcome planComposition(const RoadDescription& d) {
     PlanOutcome outcome = planGeneration(options);
     if (!outcome.plan) return refused(sectionName(j) + ": " + outcome.error);
     s.plan = std::move(*outcome.plan);
-    if (s.flat) s.plan.options.roadClass.gwm0 = 0.0;
+    if (s.flat) {
+      s.plan.options.roadClass.gwm0 = 0.0;
+      s.plan.spectrum.gwm0 = 0.0;
+    }
+    // What the user should be told of the section's road, but not that its
+    // points were rounded up to a length the transform handles quickly:
+    // they are the section's own, not the road's.
+    for (const std::string& note : s.plan.notes) {
+      if (!s.flat && !note.starts_with("points per track rounded up")) road.notes.push_back(sectionName(j) + ": " + note);
+    }
     const RoadClass& c = s.plan.options.roadClass;
     road.sectionLevels.push_back(s.flat ? 0.0 : levelFromGwm0(c.gwm0, c.we));
     plan.sections.push_back(std::move(s));

@@ -303,6 +303,7 @@ TEST(ComposedRoad, SectionSeedsAndGrid) {
   EXPECT_EQ(sectionSeed(0, 2), 0x06c45d188009454full);
   RoadDescription d = description({section('C', 10.05), section('C', 20.0)}, 0.1, 1);
   d.transition = 4.0;
+  for (RoadSection& s : d.sections) s.spectrum.waveLow = 0.15;
   const CompositionPlan plan = testing::compositionOrDie(d);
   for (std::size_t j = 0; j < 2; ++j) {
     EXPECT_EQ(plan.sections[j].plan.options.seed, sectionSeed(d.road.seed, j));
@@ -310,6 +311,11 @@ TEST(ComposedRoad, SectionSeedsAndGrid) {
     EXPECT_GE(static_cast<double>(plan.sections[j].plan.synthesizedPoints) * 0.1, 50.0) << "at least WU long";
   }
   EXPECT_EQ(plan.road.roadPoints, 302u) << "30.05 m: the last point at 30.1 m";
+  // The band's waves below two steps are not there, as for a plain road;
+  // the sections' own points rounded up are no news to the user.
+  ASSERT_EQ(plan.road.notes.size(), 2u);
+  EXPECT_EQ(plan.road.notes[0].rfind("section 1: waves shorter than twice the step", 0), 0u) << plan.road.notes[0];
+  EXPECT_EQ(plan.road.notes[1].rfind("section 2: waves shorter", 0), 0u) << plan.road.notes[1];
   GenerateOptions byLength;
   byLength.roadClass = *iso8608Class('C');
   byLength.length = 30.05;
