@@ -10,6 +10,7 @@
 #include "library/generate/parallel_for.h"
 #include "library/generate/road_events.h"
 #include "library/generate/road_synthesizer.h"
+#include "library/generate/transform_memory.h"
 
 namespace niwelak::generate {
 namespace {
@@ -54,6 +55,21 @@ struct TransitionState {
 };
 
 }  // namespace
+
+// The sections' roads are made one a thread, at most one a task, each
+// task of one realization of one section.
+std::uint64_t compositionWorkBytes(const CompositionPlan& plan) {
+  std::uint64_t tables = 0;
+  std::uint64_t largest = 0;
+  for (const SectionPlan& s : plan.sections) {
+    if (s.flat) continue;
+    tables += transformWorkBytes(s.plan.synthesizedPoints);
+    if (s.plan.keepsAmplitudes()) tables += (s.plan.spectralLines() + 1) * sizeof(double);
+    largest = std::max(largest, s.plan.bytesPerRealization());
+  }
+  const std::uint64_t tasks = plan.road.options.realizations * plan.sections.size();
+  return tables + std::min<std::uint64_t>(plan.road.threads, tasks) * largest;
+}
 
 void composeRoad(const CompositionPlan& plan, const ComposedTrack& out, const ComposedRealization& done,
                  const Interruption& interrupted) {
