@@ -1,9 +1,10 @@
 // Composed roads against what a description says of them: each section's
 // variance (and a Laplace section's kurtosis) over many realizations
 // within five standard errors of its closed form; the transitions the
-// cos/sin blend of the two sections' own roads, each made alone here; no
-// step in height or slope across a transition; the same road on any
-// number of threads.
+// cos/sin blend of the two sections' own roads, each made alone here, and
+// their variance the weighted sum of the sections'; no step in height or
+// slope across a transition; the same road on any number of threads; the
+// sections' seeds, targets, notes and the files' facts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -269,6 +270,33 @@ TEST(ComposedRoad, TransitionsHaveNoStepInHeightOrSlope) {
       const double core = std::max(largest(*v, 0, t0 - 2), largest(*v, t1, n - 2));
       const double across = largest(*v, t0 - 2, t1);
       EXPECT_LE(across, 1.25 * core) << c.name << (v == &first ? ": slope" : ": curvature");
+    }
+  }
+}
+
+// The two sections' roads are independent, so at a point of the
+// transition the variance is cos^2 theta varA + sin^2 theta varB: over
+// many realizations, at s = 1/4, 1/2 and 3/4 of the transition, within five
+// standard errors.  Alike sections keep their variance across (were the
+// two roads one, it would double at the centre); a level 16 times
+// another's meets it at (varA + varB) / 2 at the centre.
+TEST(ComposedRoad, TransitionVarianceIsTheWeightedSum) {
+  const double step = 0.25;
+  constexpr std::uint64_t R = 2000;
+  for (const auto& [a, b] : std::vector<std::pair<char, char>>{{'C', 'C'}, {'B', 'D'}}) {
+    RoadDescription d = description({section(a, 100.0), section(b, 100.0)}, step, R);
+    d.transition = 40.0;  // x from 80 to 120 m
+    const auto roads = composeAll(d);
+    const double varA = modelVariance(d.sections[0], step), varB = modelVariance(d.sections[1], step);
+    for (const double s : {0.25, 0.5, 0.75}) {
+      const auto i = static_cast<std::size_t>(std::lround((80.0 + 40.0 * s) / step));
+      std::vector<double> squares;
+      for (const auto& r : roads.heights) squares.push_back(r[0][i] * r[0][i]);
+      const double c = std::cos(theta(s)), sn = std::sin(theta(s));
+      const double model = c * c * varA + sn * sn * varB;
+      const double se = std::sqrt(covariance(squares, squares) / static_cast<double>(R));
+      EXPECT_NEAR(mean(squares), model, 5.0 * se) << a << " into " << b << " at s = " << s;
+      EXPECT_LT(5.0 * se, 0.25 * model) << "the test must tell a doubled or halved variance";
     }
   }
 }
