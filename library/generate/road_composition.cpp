@@ -137,9 +137,9 @@ void composeRoad(const CompositionPlan& plan, const ComposedTrack& out, const Co
       unsigned char& written = transitions.written(k);
       for (int t = 0; t < tracks; ++t) {
         double* heights = out(r, t);
-        for (std::size_t k = 0; k < transition.weights.size(); ++k) {
-          const long long g = transition.first + static_cast<long long>(k);
-          const double w = after ? transition.weights[k].b : transition.weights[k].a;
+        for (std::size_t p = 0; p < transition.weights.size(); ++p) {
+          const long long g = transition.first + static_cast<long long>(p);
+          const double w = after ? transition.weights[p].b : transition.weights[p].a;
           const double part = w * own(t, g);
           heights[at(g)] = written != 0 ? heights[at(g)] + part : part;
         }
