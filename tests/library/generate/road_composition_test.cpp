@@ -221,7 +221,9 @@ TEST(ComposedRoad, TransitionsBlendTheSectionsOwnRoads) {
         const long long g = k - 80;  // x = g step
         const double sBlend = (static_cast<double>(g) * step + 4.0) / 4.0;
         const double w = sBlend <= 0.0 ? 0.0 : 10.0 * std::pow(sBlend, 3) - 15.0 * std::pow(sBlend, 4) + 6.0 * std::pow(sBlend, 5);
-        if (g >= -40) EXPECT_EQ(before[static_cast<std::size_t>(g + 40)], z(0, t, g)) << g;
+        if (g >= -40) {
+          EXPECT_EQ(before[static_cast<std::size_t>(g + 40)], z(0, t, g)) << g;
+        }
         EXPECT_NEAR(leadIn[static_cast<std::size_t>(k)], w * (g >= -40 ? z(0, t, g) : 0.0), 1e-15) << "lead-in point " << g;
       }
     }
