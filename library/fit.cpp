@@ -318,6 +318,9 @@ RoadFit fitRoad(const std::vector<std::span<const double>>& tracks, double step,
     }
     fit.tracks.push_back(fitSpectrum(fitRows(estimates.back(), levels.back(), sla), levels.back(),
                                      options.confidence, name, options.periodic));
+    // A track that fits a spectrum has heights that are not all equal:
+    // its kurtosis is defined.
+    fit.tracks.back().kurtosis = heightKurtosis(tracks[t]);
   }
   if (tracks.size() < 2) return fit;
 

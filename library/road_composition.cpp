@@ -20,7 +20,7 @@ Road library::composeRoad(const RoadDescription& description, const ProgressCall
   generate::CompositionOutcome outcome = generate::planComposition(description);
   if (!outcome.plan) throw Error(Error::Kind::InvalidArgument, outcome.error);
   const generate::CompositionPlan& plan = *outcome.plan;
-  std::shared_ptr<RoadData> data = allocateRoad(plan.road, plan.road.options);
+  std::shared_ptr<RoadData> data = allocateRoad(plan.road, plan.road.options, generate::compositionWorkBytes(plan));
   const std::uint64_t total = plan.road.options.realizations;
 
   // As for a road of options: every thread asks the flag, the calling one

@@ -45,7 +45,8 @@ constexpr std::size_t CACHE_LINE_DOUBLES = 8;
 
 }  // namespace
 
-std::shared_ptr<RoadData> allocateRoad(generate::GenerationPlan plan, const GenerateOptions& options) {
+std::shared_ptr<RoadData> allocateRoad(generate::GenerationPlan plan, const GenerateOptions& options,
+                                       std::optional<std::uint64_t> workBytes) {
   auto data = std::make_shared<RoadData>();
   data->leadRoom = (plan.leadInPoints + CACHE_LINE_DOUBLES - 1) / CACHE_LINE_DOUBLES * CACHE_LINE_DOUBLES;
   data->trackStride = data->leadRoom + generate::Realization::stride(plan.synthesizedPoints);
@@ -56,15 +57,18 @@ std::shared_ptr<RoadData> allocateRoad(generate::GenerationPlan plan, const Gene
                             static_cast<long double>(sizeof(double));
   // The transform's own tables too: FFTW gives up the process when it
   // cannot allocate them.
-  const long double transform = static_cast<long double>(generate::transformWorkBytes(plan.synthesizedPoints));
+  const long double transform =
+      static_cast<long double>(workBytes ? *workBytes : generate::transformWorkBytes(plan.synthesizedPoints));
   const std::uint64_t limit = memoryLimit(options);
   if (bytes + transform > static_cast<long double>(limit)) {
     const std::string bound = options.memoryLimitBytes != 0 ? "" : " (" + generate::memoryLimit(runThreads(options)).bound + ")";
     throw Error(Error::Kind::InvalidArgument,
-                fmt::format("not enough memory: {} realization{} x {} track{} x {} points need {} and their transform "
+                fmt::format("not enough memory: {} realization{} x {} track{} x {} points need {} and {} "
                             "{}, more than the {} of memory available{}",
                             realizations, realizations == 1 ? "" : "s", plan.tracks(), plan.tracks() == 1 ? "" : "s",
-                            plan.synthesizedPoints, mebibytes(bytes), mebibytes(transform),
+                            plan.synthesizedPoints, mebibytes(bytes),
+                            workBytes ? "the sections' roads while they are made" : "their transform",
+                            mebibytes(transform),
                             mebibytes(static_cast<long double>(limit)), bound));
   }
   data->buffer = fftw_alloc_real(static_cast<std::size_t>(realizations) * data->realizationStride);
@@ -78,7 +82,7 @@ namespace {
 // Realization `index` into its place, and each track's lead-in before it.
 void synthesizeInPlace(const generate::RoadSynthesizer& synthesizer, const RoadData& data, std::uint64_t index) {
   generate::Realization view = data.view(index);
-  synthesizer.synthesize(index, view);
+  synthesizer.synthesize(index, view, data.plan.threadsPerRealization());
   if (data.plan.leadInPoints == 0) return;
   for (int t = 0; t < view.tracks(); ++t) {
     const std::vector<double> leadIn = data.plan.leadIn(view.track(t));

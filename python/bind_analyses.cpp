@@ -353,6 +353,16 @@ py::dict exciteOf(py::handle road, const py::dict& a) {
 
 }  // namespace
 
+py::dict kurtosisOf(const KurtosisEstimate& k) {
+  py::dict d;
+  d["excess"] = k.excess;
+  d["standard_error"] = k.standardError;
+  d["low"] = k.low;
+  d["high"] = k.high;
+  d["confidence"] = k.confidence;
+  return d;
+}
+
 void bindAnalyses(py::module_& m) {
   m.def(
       "kurtosis",
@@ -364,13 +374,7 @@ void bindAnalyses(py::module_& m) {
           py::gil_scoped_release release;
           k = heightKurtosis(z);
         }
-        py::dict d;
-        d["excess"] = k.excess;
-        d["standard_error"] = k.standardError;
-        d["low"] = k.low;
-        d["high"] = k.high;
-        d["confidence"] = k.confidence;
-        return d;
+        return kurtosisOf(k);
       },
       py::arg("heights"),
       R"doc(The excess kurtosis of a profile's heights (m4 / m2^2 - 3 about their mean: 0 for a Gaussian road, 3

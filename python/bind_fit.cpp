@@ -71,6 +71,7 @@ py::dict spectrumOf(const SpectrumFit& s) {
   d["lines"] = s.lines;
   d["omega_low"] = s.omegaLow;
   d["omega_high"] = s.omegaHigh;
+  d["kurtosis"] = s.kurtosis ? py::object(kurtosisOf(*s.kurtosis)) : py::object(py::none());
   return d;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "niwelak/kurtosis.h"
 #include "niwelak/profile_repair.h"
 #include "niwelak/provenance.h"
 
@@ -41,6 +42,10 @@ niwelak::Invocation invocationOf(py::handle command);
 // How a reader resamples and bridges: the keywords resample ('linear',
 // 'spline' or None), max_gap and step (a number or None).
 niwelak::RepairOptions repairOptionsOf(py::handle resample, py::handle maxGap, py::handle step);
+
+// A kurtosis estimate as the module gives it: excess, standard_error,
+// low, high, confidence.
+py::dict kurtosisOf(const niwelak::KurtosisEstimate& k);
 
 // Issues a niwelak.NoteWarning.
 void note(const std::string& text);

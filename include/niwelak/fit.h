@@ -67,6 +67,7 @@
 
 #include "niwelak/api.h"
 #include "niwelak/iso8608.h"
+#include "niwelak/kurtosis.h"
 #include "niwelak/psd.h"
 #include "niwelak/road.h"
 
@@ -135,6 +136,12 @@ struct SpectrumFit {
   std::size_t bands = 0;  // rows of the estimate fitted
   std::size_t lines = 0;  // the periodogram lines they average
   double omegaLow = 0.0, omegaHigh = 0.0;  // the lines' range [rad/m]
+  // The excess kurtosis of the track's heights with the interval a
+  // Gaussian road of its autocorrelation gives it (kurtosis.h): an
+  // interval above 0 says its tails are heavier than the Gaussian model's,
+  // for which generate's --kurtosis (excess + 3) makes a Laplace road.  Nothing for the pooled
+  // fit, and for heights all equal.
+  std::optional<KurtosisEstimate> kurtosis;
 };
 
 struct FitOptions {

@@ -132,7 +132,9 @@ class NIWELAK_API Road {
   const RoadPlan& plan() const;
   // The description a composed road was made from (road_description.h);
   // null for a road of one spectrum made from options.  Its options() are
-  // then the road's own with its first section's spectrum.
+  // then the road's own with its first section's spectrum, and its plan()
+  // is not periodic, of synthesizedPoints = roadPoints + blendPoints (the
+  // first section's road over the blend is kept after the road's points).
   const RoadDescription* description() const;
 
   std::span<const double> track(std::uint64_t realization, int track) const;

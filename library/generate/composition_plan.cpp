@@ -77,6 +77,12 @@ std::string checkTransitions(const RoadDescription& d) {
       return "the transition from " + sectionName(j) + " into " + sectionName(j + 1) +
              " must be a positive number of metres, not " + figure(t);
     }
+    // Shorter, it could hold no point of the grid: a step from one road
+    // into the other.
+    if (t < d.road.step * (1.0 - 1e-12)) {
+      return "the transition from " + sectionName(j) + " into " + sectionName(j + 1) + ", " + figure(t) +
+             " m, is shorter than the step, " + figure(d.road.step) + " m: the road would step from one section into the next";
+    }
   }
   for (std::size_t j = 0; j < s; ++j) {
     const double before = j > 0 ? transitionLength(d, j - 1) / 2.0 : 0.0;
@@ -172,7 +178,16 @@ CompositionOutcome planComposition(const RoadDescription& d) {
     PlanOutcome outcome = planGeneration(options);
     if (!outcome.plan) return refused(sectionName(j) + ": " + outcome.error);
     s.plan = std::move(*outcome.plan);
-    if (s.flat) s.plan.options.roadClass.gwm0 = 0.0;
+    if (s.flat) {
+      s.plan.options.roadClass.gwm0 = 0.0;
+      s.plan.spectrum.gwm0 = 0.0;
+    }
+    // What the user should be told of the section's road, but not that its
+    // points were rounded up to a length the transform handles quickly:
+    // they are the section's own, not the road's.
+    for (const std::string& note : s.plan.notes) {
+      if (!s.flat && !note.starts_with("points per track rounded up")) road.notes.push_back(sectionName(j) + ": " + note);
+    }
     const RoadClass& c = s.plan.options.roadClass;
     road.sectionLevels.push_back(s.flat ? 0.0 : levelFromGwm0(c.gwm0, c.we));
     plan.sections.push_back(std::move(s));

@@ -1,6 +1,7 @@
 #include "library/generate/road_composition.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "library/generate/parallel_for.h"
 #include "library/generate/road_events.h"
 #include "library/generate/road_synthesizer.h"
+#include "library/generate/transform_memory.h"
 
 namespace niwelak::generate {
 namespace {
@@ -47,13 +49,40 @@ std::vector<EventSamples> sampleEvents(const CompositionPlan& plan) {
 
 // Both sections of a transition write it, the first to come its own
 // weighed road, the second adding its own: the sum of the same two
-// products whichever comes first.
-struct TransitionState {
-  std::mutex mutex;
-  bool written = false;
+// products whichever comes first.  A flag a transition of a realization,
+// guarded by one of a few locks, so that many realizations of many
+// sections cost a byte each.
+class TransitionLocks {
+ public:
+  explicit TransitionLocks(std::size_t transitions) : written_(transitions, 0) {}
+  std::mutex& lock(std::size_t k) { return stripes_[k % STRIPES]; }
+  unsigned char& written(std::size_t k) { return written_[k]; }
+
+ private:
+  static constexpr std::size_t STRIPES = 64;
+  std::array<std::mutex, STRIPES> stripes_;
+  std::vector<unsigned char> written_;
 };
 
 }  // namespace
+
+// The sections' roads are made one a thread, at most one a task, each
+// task of one realization of one section.
+std::uint64_t compositionWorkBytes(const CompositionPlan& plan) {
+  std::uint64_t tables = 0;
+  std::uint64_t largest = 0;
+  for (const SectionPlan& s : plan.sections) {
+    if (s.flat) continue;
+    tables += transformWorkBytes(s.plan.synthesizedPoints);
+    if (s.plan.keepsAmplitudes()) tables += (s.plan.spectralLines() + 1) * sizeof(double);
+    largest = std::max(largest, s.plan.bytesPerRealization());
+  }
+  const std::uint64_t tasks = plan.road.options.realizations * plan.sections.size();
+  // Each realization's count of sections to come and flag a transition.
+  const std::uint64_t bookkeeping =
+      plan.road.options.realizations * (sizeof(std::atomic<std::size_t>) + plan.transitions.size());
+  return tables + bookkeeping + std::min<std::uint64_t>(plan.road.threads, tasks) * largest;
+}
 
 void composeRoad(const CompositionPlan& plan, const ComposedTrack& out, const ComposedRealization& done,
                  const Interruption& interrupted) {
@@ -73,7 +102,7 @@ void composeRoad(const CompositionPlan& plan, const ComposedTrack& out, const Co
   const std::vector<EventSamples> events = sampleEvents(plan);
 
   const std::size_t tasks = static_cast<std::size_t>(realizations) * sections;
-  const auto transitions = std::make_unique<TransitionState[]>(static_cast<std::size_t>(realizations) * (sections - 1) + 1);
+  TransitionLocks transitions(static_cast<std::size_t>(realizations) * (sections - 1));
   const auto remaining = std::make_unique<std::atomic<std::size_t>[]>(static_cast<std::size_t>(realizations));
   for (std::uint64_t r = 0; r < realizations; ++r) remaining[r] = sections;
   // Fewer sections than threads: each section's road on several.
@@ -103,18 +132,19 @@ void composeRoad(const CompositionPlan& plan, const ComposedTrack& out, const Co
     }
     const auto weigh = [&](std::size_t b, bool after) {
       const TransitionPlan& transition = plan.transitions[b];
-      TransitionState& state = transitions[r * (sections - 1) + b];
-      std::lock_guard lock(state.mutex);
+      const std::size_t k = static_cast<std::size_t>(r) * (sections - 1) + b;
+      std::lock_guard lock(transitions.lock(k));
+      unsigned char& written = transitions.written(k);
       for (int t = 0; t < tracks; ++t) {
         double* heights = out(r, t);
-        for (std::size_t k = 0; k < transition.weights.size(); ++k) {
-          const long long g = transition.first + static_cast<long long>(k);
-          const double w = after ? transition.weights[k].b : transition.weights[k].a;
+        for (std::size_t p = 0; p < transition.weights.size(); ++p) {
+          const long long g = transition.first + static_cast<long long>(p);
+          const double w = after ? transition.weights[p].b : transition.weights[p].a;
           const double part = w * own(t, g);
-          heights[at(g)] = state.written ? heights[at(g)] + part : part;
+          heights[at(g)] = written != 0 ? heights[at(g)] + part : part;
         }
       }
-      state.written = true;
+      written = 1;
     };
     if (j > 0) weigh(j - 1, true);
     if (j + 1 < sections) weigh(j, false);

@@ -72,6 +72,11 @@ struct CompositionOutcome {
 // Every check of the description (checkRoadDescription) and the plan.
 CompositionOutcome planComposition(const RoadDescription& description);
 
+// What a composition holds besides the road's heights: every section's
+// transform tables and kept amplitudes, and the sections' roads being
+// made at once, one a thread.
+std::uint64_t compositionWorkBytes(const CompositionPlan& plan);
+
 // Where the composed heights go: track t of realization r as
 // M + blendPoints doubles, the road's M points and then the blend's points
 // before x = 0 (x = -blendPoints step .. -step).

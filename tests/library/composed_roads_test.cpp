@@ -129,6 +129,16 @@ TEST(ComposedRoads, ProgressStopAndRefusal) {
   } catch (const Error& e) {
     EXPECT_EQ(e.kind(), Error::Kind::Cancelled);
   }
+  RoadDescription large = d;
+  large.road.memoryLimitBytes = 1 << 20;
+  large.road.realizations = 200;
+  try {
+    generate(large);
+    ADD_FAILURE() << "made beyond its memory limit";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.kind(), Error::Kind::InvalidArgument);
+    EXPECT_NE(std::string(e.what()).find("not enough memory"), std::string::npos) << e.what();
+  }
   d.sections[1].length = 3.0;
   try {
     generate(d);

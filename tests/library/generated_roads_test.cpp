@@ -211,6 +211,24 @@ TEST(Realizations, DoNotDependOnTheJobsNorOnHowManyAreMade) {
   EXPECT_FALSE(sameBits(a.track(0, 0), a.track(1, 0)));
 }
 
+// One long road is worked on by all the threads the run has (its lines
+// drawn and transformed in runs beside each other), Gaussian and Laplace:
+// the same bits as on one thread.
+TEST(Realizations, OneLongRoadOnManyThreadsIsTheRoadOfOne) {
+  for (const double kurtosis : {3.0, 6.0}) {
+    GenerateOptions o = withClass(iso8608Class("C"));
+    o.points = std::size_t{1} << 17;  // beyond the lines below which one thread does it all
+    o.tracks = 3;
+    o.seed = 5;
+    o.kurtosis = kurtosis;
+    o.jobs = 1;
+    const Road one = generate(o);
+    o.jobs = 7;
+    const Road many = generate(o);
+    for (int t = 0; t < one.tracks(); ++t) EXPECT_TRUE(sameBits(one.track(0, t), many.track(0, t))) << kurtosis << "/" << t;
+  }
+}
+
 TEST(Tracks, AddingTracksLeavesTheFirstOnesAsTheyWere) {
   GenerateOptions two = fiveRealizations();
   two.tracks = 2;

@@ -79,6 +79,22 @@ def test_wko_fit_recovers_the_model_of_white_pairs_and_roads():
     np.testing.assert_allclose(c["msc_model"], np.exp(-2 * c["wko"]["value"] * 0.7 * c["omega"]))
 
 
+def test_a_fit_gives_each_tracks_kurtosis_as_scipy_computes_it():
+    # scipy's (biased, Fisher) kurtosis of the same heights; the interval
+    # of a Laplace road of kurtosis 8 lies above 0, a Gaussian road's holds
+    # it.
+    for kurtosis in (3.0, 8.0):
+        road = niwelak.generate(iso8608="C", points=65536, tracks=2, seed=21, kurtosis=kurtosis,
+                                variance_hold=20.0 if kurtosis > 3 else 0.0)
+        fit = niwelak.fit(road[0], STEP, spacing=0.7, periodic=True)
+        for t, track in enumerate(fit.tracks):
+            k = track["kurtosis"]
+            assert k["excess"] == pytest.approx(scipy.stats.kurtosis(road[0, t]), rel=1e-10, abs=1e-12)
+            assert k["low"] < k["excess"] < k["high"]
+            assert (k["low"] > 0.0) if kurtosis > 3 else (k["low"] < 0.0 < k["high"])
+        assert fit.pooled["kurtosis"] is None
+
+
 def test_a_files_fit_is_the_fit_of_its_heights_with_what_the_file_records(tmp_path):
     road = niwelak.generate_road(iso8608="D", points=4096, tracks=3, track_spacing=0.5, seed=8, tyre=0.1)
     path = tmp_path / "road.npy"

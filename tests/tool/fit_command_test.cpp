@@ -179,6 +179,30 @@ double reportNumber(const std::string& report, const std::string& tag, std::size
 // for them on such a road (1.7 % of the pooled level, 0.01 of the slope,
 // 0.005 of WKO), so one road cannot miss them by chance.  Whether the
 // intervals cover at their rate is the library's seed tests' business.
+// Each track's kurtosis, and what its interval says of the tails: a
+// Gaussian road's holds 0, a Laplace road's of kurtosis 8 lies above it
+// (its figures are scipy's, in the module's tests).
+TEST_F(FitCommand, TellsEachTracksKurtosisAndWhetherItsTailsAreGaussian) {
+  struct Case {
+    const char* kurtosis;
+    const char* verdict;
+  };
+  for (const Case& c : {Case{"3", "as a Gaussian road"}, Case{"8", "heavier tails than a Gaussian road"}}) {
+    const std::string road = path(std::string("k") + c.kurtosis + ".npy");
+    std::vector<std::string> words = {"generate", "--iso8608", "C", "--points", "65536", "--tracks", "1",
+                                      "--kurtosis", c.kurtosis, "--seed", "21", "--format", "npy", "-o", road};
+    if (std::string(c.kurtosis) != "3") words.insert(words.end(), {"--variance-hold", "20"});
+    const ToolRun made = runTool(words);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const ToolRun fit = runTool({"fit", road});
+    ASSERT_EQ(fit.exitCode, 0) << fit.err;
+    const std::size_t line = fit.out.find("  kurtosis       ");
+    ASSERT_NE(line, std::string::npos) << fit.out;
+    const std::string text = fit.out.substr(line, fit.out.find('\n', line) - line);
+    EXPECT_NE(text.find(c.verdict), std::string::npos) << text;
+  }
+}
+
 TEST_F(FitCommand, OfAMeasuredLookingFileGivesItsRoadsFigures) {
   ASSERT_EQ(runTool({"generate", "--iso8608", "C", "--points", "32768", "--tracks", "2", "--wko", "0.2",
                      "--no-periodic", "--seed", "3", "-o", path("road.csv")})

@@ -42,6 +42,14 @@ std::string spectrumLines(const std::string& title, const niwelak::SpectrumFit& 
   } else {
     out += "  two slopes     too few bands on one side of n0 to fit them\n";
   }
+  if (s.kurtosis) {
+    const niwelak::KurtosisEstimate& k = *s.kurtosis;
+    out += fmt::format("  kurtosis       {:.3f}, excess {:.3f} [{:.3f}, {:.3f}] (a Gaussian road's interval): {}\n",
+                       k.excess + 3.0, k.excess, k.low, k.high,
+                       k.low > 0.0    ? "heavier tails than a Gaussian road (generate --kurtosis makes them)"
+                       : k.high < 0.0 ? "lighter tails than a Gaussian road"
+                                      : "as a Gaussian road");
+  }
   return out;
 }
 

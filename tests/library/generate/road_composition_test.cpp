@@ -1,9 +1,10 @@
 // Composed roads against what a description says of them: each section's
 // variance (and a Laplace section's kurtosis) over many realizations
 // within five standard errors of its closed form; the transitions the
-// cos/sin blend of the two sections' own roads, each made alone here; no
-// step in height or slope across a transition; the same road on any
-// number of threads.
+// cos/sin blend of the two sections' own roads, each made alone here, and
+// their variance the weighted sum of the sections'; no step in height or
+// slope across a transition; the same road on any number of threads; the
+// sections' seeds, targets, notes and the files' facts.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -220,7 +221,9 @@ TEST(ComposedRoad, TransitionsBlendTheSectionsOwnRoads) {
         const long long g = k - 80;  // x = g step
         const double sBlend = (static_cast<double>(g) * step + 4.0) / 4.0;
         const double w = sBlend <= 0.0 ? 0.0 : 10.0 * std::pow(sBlend, 3) - 15.0 * std::pow(sBlend, 4) + 6.0 * std::pow(sBlend, 5);
-        if (g >= -40) EXPECT_EQ(before[static_cast<std::size_t>(g + 40)], z(0, t, g)) << g;
+        if (g >= -40) {
+          EXPECT_EQ(before[static_cast<std::size_t>(g + 40)], z(0, t, g)) << g;
+        }
         EXPECT_NEAR(leadIn[static_cast<std::size_t>(k)], w * (g >= -40 ? z(0, t, g) : 0.0), 1e-15) << "lead-in point " << g;
       }
     }
@@ -273,6 +276,33 @@ TEST(ComposedRoad, TransitionsHaveNoStepInHeightOrSlope) {
   }
 }
 
+// The two sections' roads are independent, so at a point of the
+// transition the variance is cos^2 theta varA + sin^2 theta varB: over
+// many realizations, at s = 1/4, 1/2 and 3/4 of the transition, within five
+// standard errors.  Alike sections keep their variance across (were the
+// two roads one, it would double at the centre); a level 16 times
+// another's meets it at (varA + varB) / 2 at the centre.
+TEST(ComposedRoad, TransitionVarianceIsTheWeightedSum) {
+  const double step = 0.25;
+  constexpr std::uint64_t R = 2000;
+  for (const auto& [a, b] : std::vector<std::pair<char, char>>{{'C', 'C'}, {'B', 'D'}}) {
+    RoadDescription d = description({section(a, 100.0), section(b, 100.0)}, step, R);
+    d.transition = 40.0;  // x from 80 to 120 m
+    const auto roads = composeAll(d);
+    const double varA = modelVariance(d.sections[0], step), varB = modelVariance(d.sections[1], step);
+    for (const double s : {0.25, 0.5, 0.75}) {
+      const auto i = static_cast<std::size_t>(std::lround((80.0 + 40.0 * s) / step));
+      std::vector<double> squares;
+      for (const auto& r : roads.heights) squares.push_back(r[0][i] * r[0][i]);
+      const double c = std::cos(theta(s)), sn = std::sin(theta(s));
+      const double model = c * c * varA + sn * sn * varB;
+      const double se = std::sqrt(covariance(squares, squares) / static_cast<double>(R));
+      EXPECT_NEAR(mean(squares), model, 5.0 * se) << a << " into " << b << " at s = " << s;
+      EXPECT_LT(5.0 * se, 0.25 * model) << "the test must tell a doubled or halved variance";
+    }
+  }
+}
+
 // The road is the same on one thread and on many, whatever the order in
 // which its sections are made; every realization is told complete once.
 TEST(ComposedRoad, SameRoadOnAnyNumberOfThreads) {
@@ -303,6 +333,7 @@ TEST(ComposedRoad, SectionSeedsAndGrid) {
   EXPECT_EQ(sectionSeed(0, 2), 0x06c45d188009454full);
   RoadDescription d = description({section('C', 10.05), section('C', 20.0)}, 0.1, 1);
   d.transition = 4.0;
+  for (RoadSection& s : d.sections) s.spectrum.waveLow = 0.15;
   const CompositionPlan plan = testing::compositionOrDie(d);
   for (std::size_t j = 0; j < 2; ++j) {
     EXPECT_EQ(plan.sections[j].plan.options.seed, sectionSeed(d.road.seed, j));
@@ -310,11 +341,41 @@ TEST(ComposedRoad, SectionSeedsAndGrid) {
     EXPECT_GE(static_cast<double>(plan.sections[j].plan.synthesizedPoints) * 0.1, 50.0) << "at least WU long";
   }
   EXPECT_EQ(plan.road.roadPoints, 302u) << "30.05 m: the last point at 30.1 m";
+  // The band's waves below two steps are not there, as for a plain road;
+  // the sections' own points rounded up are no news to the user.
+  ASSERT_EQ(plan.road.notes.size(), 2u);
+  EXPECT_EQ(plan.road.notes[0].rfind("section 1: waves shorter than twice the step", 0), 0u) << plan.road.notes[0];
+  EXPECT_EQ(plan.road.notes[1].rfind("section 2: waves shorter", 0), 0u) << plan.road.notes[1];
   GenerateOptions byLength;
   byLength.roadClass = *iso8608Class('C');
   byLength.length = 30.05;
   byLength.periodic = false;
   EXPECT_EQ(planGeneration(byLength).plan->roadPoints, plan.road.roadPoints) << "as --length counts";
+}
+
+// A section's target acts on its own road: a description of one section
+// whose road is the whole composed road (1024 points, a length the
+// transform takes as it is) has the target RMS exactly, every realization
+// (the standard deviation of both tracks' heights together, each about
+// its mean); a zero-length margin of the grid would show as a miss.
+TEST(ComposedRoad, SectionTargetActsOnItsOwnRoad) {
+  RoadSection s = section('D', 102.3, 20.0);
+  s.spectrum.targetRms = 0.005;
+  const RoadDescription d = description({s}, 0.1, 3, 2);
+  const auto roads = composeAll(d);
+  ASSERT_EQ(roads.plan.road.roadPoints, 1024u);
+  ASSERT_EQ(roads.plan.sections[0].plan.synthesizedPoints, 1024u);
+  for (const auto& r : roads.heights) {
+    double squares = 0.0;
+    std::size_t n = 0;
+    for (const auto& track : r) {
+      double m = 0.0;
+      for (double y : track) m += y / static_cast<double>(track.size());
+      for (double y : track) squares += (y - m) * (y - m);
+      n += track.size();
+    }
+    EXPECT_NEAR(std::sqrt(squares / static_cast<double>(n)), 0.005, 1e-12);
+  }
 }
 
 // A composed road's files record the road's own facts and its whole

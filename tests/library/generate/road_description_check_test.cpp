@@ -53,6 +53,8 @@ TEST(RoadDescriptionCheck, RefusesWhatCannotBeMade) {
       {"points given", [](RoadDescription& d) { d.road.points = 100; }, "length is that of its sections"},
       {"a transition of 0", [](RoadDescription& d) { d.transition = 0.0; },
        "the transition from section 1 into section 2 must be a positive number of metres, not 0"},
+      {"a transition shorter than the step", [](RoadDescription& d) { d.sections[0].transition = 0.05; },
+       "the transition from section 1 into section 2, 0.05 m, is shorter than the step, 0.1 m"},
       {"a negative transition", [](RoadDescription& d) { d.sections[0].transition = -1.0; }, "not -1"},
       {"a transition longer than its section", [](RoadDescription& d) { d.transition = 70.0; },
        "section 2 is 30 m long: half its transition, 35 m, must lie within it"},
