@@ -34,17 +34,21 @@ constexpr std::string_view SECTION_KEYS[] = {
 struct EventType {
   RoadEvent::Kind kind;
   std::string_view name;
-  // The keys of its size, beside type, at, centre and width.
+  // The keys of its size, beside type, at, centre and width, and of those
+  // the ones it cannot go without (the others have a default of their
+  // own: a shape, a ramp of 0, one cycle, the linear law).
   std::initializer_list<std::string_view> keys;
+  std::initializer_list<std::string_view> required;
 };
 const EventType EVENT_TYPES[] = {
-    {RoadEvent::Kind::Pothole, "pothole", {"length", "depth", "shape", "ramp"}},
-    {RoadEvent::Kind::Hump, "hump", {"length", "height", "shape", "ramp"}},
-    {RoadEvent::Kind::Joint, "joint", {"length", "depth"}},
-    {RoadEvent::Kind::Step, "step", {"height", "ramp"}},
-    {RoadEvent::Kind::Cleat, "cleat", {"length", "height", "ramp"}},
-    {RoadEvent::Kind::Sine, "sine", {"amplitude", "wavelength", "cycles"}},
-    {RoadEvent::Kind::Sweep, "sweep", {"length", "amplitude", "wavelength", "wavelength_end", "law"}},
+    {RoadEvent::Kind::Pothole, "pothole", {"length", "depth", "shape", "ramp"}, {"length", "depth"}},
+    {RoadEvent::Kind::Hump, "hump", {"length", "height", "shape", "ramp"}, {"length", "height"}},
+    {RoadEvent::Kind::Joint, "joint", {"length", "depth"}, {"length", "depth"}},
+    {RoadEvent::Kind::Step, "step", {"height", "ramp"}, {"height"}},
+    {RoadEvent::Kind::Cleat, "cleat", {"length", "height", "ramp"}, {"length", "height"}},
+    {RoadEvent::Kind::Sine, "sine", {"amplitude", "wavelength", "cycles"}, {"amplitude", "wavelength"}},
+    {RoadEvent::Kind::Sweep, "sweep", {"length", "amplitude", "wavelength", "wavelength_end", "law"},
+     {"length", "amplitude", "wavelength", "wavelength_end"}},
 };
 constexpr std::string_view EVENT_COMMON_KEYS[] = {"type", "at", "centre", "width"};
 
@@ -354,6 +358,13 @@ class Reader {
     allowed.insert(allowed.end(), found->keys.begin(), found->keys.end());
     onlyKeys(table, where, allowed, "a " + type);
     if (!find(table, "at")) fail(table, where, "no 'at': every event gives where it begins along the road [m]");
+    // A size left out would be 0, which no event can be made of, and which
+    // the description's own JSON could not record as given.
+    for (std::string_view key : found->required) {
+      if (!find(table, key)) {
+        fail(table, where, "no '" + std::string(key) + "': a " + type + " gives " + joined(found->required));
+      }
+    }
     for (const Node& n : table.items) {
       const std::string& key = n.key;
       if (key == "at") {
