@@ -208,6 +208,12 @@ void appendNumber(std::string& out, double v) {
     out += "null";
     return;
   }
+  // "-0" reads as the integer 0, whose sign is gone: a negative zero is
+  // written as the number it is.
+  if (v == 0.0 && std::signbit(v)) {
+    out += "-0.0";
+    return;
+  }
   char buffer[32];
   const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
   out.append(buffer, end);

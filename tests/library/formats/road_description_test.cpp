@@ -330,8 +330,14 @@ TEST(RoadDescriptionJson, ReadsBackToTheSameDescription) {
   d.sections[3].spectrum.roadClass.weAbove = 2.9999999999999996;
   d.events[0].centre = -2.2250738585072014e-308;
   d.events[5].at = 123456789.12345679;
+  d.events[1].centre = -0.0;  // JSON's "-0" is the integer 0: its sign would be lost
+  d.events[2].at = 18446744073709551616.0;  // 2^64, beyond the integers JSON readers hold
+  d.events[3].at = -1234567890123456700.0;
   const std::string exact = roadDescriptionJson(d);
-  expectSame(parseRoadDescription(exact, DescriptionFormat::Json, "recorded"), d);
+  const RoadDescription read = parseRoadDescription(exact, DescriptionFormat::Json, "recorded");
+  expectSame(read, d);
+  EXPECT_TRUE(std::signbit(read.events[1].centre));
+  EXPECT_EQ(roadDescriptionJson(read), exact);
   // Shortest forms: nothing longer than the figure needs.
   EXPECT_NE(exact.find("\"step\":0.30000000000000004"), std::string::npos) << exact;
   EXPECT_NE(exact.find("\"transition\":5e-324"), std::string::npos) << exact;
