@@ -114,8 +114,12 @@ struct RoadDescription {
 enum class DescriptionFormat { Toml, Json };
 NIWELAK_API RoadDescription parseRoadDescription(std::string_view text, DescriptionFormat format,
                                                  const std::string& name);
-// From a file, its format by its extension (.toml, .json); Error (Io) when
-// it cannot be read.
+// From a file, its format by its extension (.toml, .json), or from any
+// file the library wrote of a composed road (the description its
+// provenance records as road_description; a wyn sidecar's too).  Error
+// (File) when it cannot be read, is not a regular file, is a .toml or
+// .json file over 16 MiB, or records no description; Error
+// (InvalidArgument) as parseRoadDescription for what it holds.
 NIWELAK_API RoadDescription readRoadDescription(const std::string& path);
 // The whole description as one line of JSON, which parseRoadDescription
 // reads back to the same description: what the files of its road record.
