@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <thread>
 
 #include "library/output_path.h"
 #include "library/spectrum_analysis.h"
@@ -118,10 +120,13 @@ void Excitation::rows(std::uint64_t first, std::uint64_t count, std::span<double
   }
 }
 
-void Excitation::writeCsv(const std::string& path, const Provenance& facts) const {
+void Excitation::writeCsv(const std::string& path, const Provenance& facts) const { writeCsv(path, facts, 0); }
+
+void Excitation::writeCsv(const std::string& path, const Provenance& facts, unsigned threads) const {
   const std::string comments = provenanceCsvLines(facts);
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   library::writeThrough(
-      path, [&](std::FILE* out) { return data_->excitation.write(out, comments); },
+      path, [&](std::FILE* out) { return data_->excitation.write(out, comments, threads); },
       data_->excitation.leastBytes(comments), true);
 }
 

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "library/formats/output_blocks.h"
+
 namespace niwelak::internal {
 
 double defaultExcitationRate(double speed, double shortestWave) {
@@ -143,34 +145,40 @@ std::uint64_t Excitation::leastBytes(const std::string& comments) const {
   return bytes;
 }
 
-std::string Excitation::write(std::FILE* out, const std::string& comments) const {
+std::string Excitation::write(std::FILE* out, const std::string& comments, unsigned threads) const {
   const std::string head = header() + "\n" + comments;
   if (std::fwrite(head.data(), 1, head.size(), out) != head.size()) {
     return std::string("cannot write the excitation: ") + std::strerror(errno);
   }
-  std::vector<double> values(columns());
   // A double takes at most 24 characters in its shortest form.
-  const std::size_t rowBound = 32 * (values.size() + 1);
-  std::vector<char> buffer(std::max(std::size_t{1} << 20, 2 * rowBound));
-  std::size_t used = 0;
-  const auto flush = [&] { return std::fwrite(buffer.data(), 1, used, out) == used; };
-  for (std::uint64_t k = 0; k < samples_; ++k) {
-    if (buffer.size() - used < rowBound) {
-      if (!flush()) return std::string("cannot write the excitation: ") + std::strerror(errno);
-      used = 0;
+  const std::size_t rowBound = 32 * (columns() + 1);
+  // Rows of about a piece's worth of text at their usual length (a value
+  // of a random road takes some 20 characters); a piece's rows depend on
+  // nothing but their sample numbers, so the bytes are those of one thread.
+  const std::uint64_t rowsPerPiece = std::max<std::uint64_t>(1, generate::OUTPUT_PIECE_BYTES / (20 * (columns() + 1)));
+  const std::uint64_t pieces = (samples_ + rowsPerPiece - 1) / rowsPerPiece;
+  const auto format = [&](std::size_t index, generate::TextPiece& text) {
+    const std::uint64_t first = index * rowsPerPiece;
+    const std::uint64_t last = std::min(samples_, first + rowsPerPiece);
+    std::vector<double> values(columns());
+    for (std::uint64_t k = first; k < last; ++k) {
+      row(k, values);
+      char* p = text.room(rowBound);
+      char* const end = p + rowBound;
+      p = std::to_chars(p, end, time(k)).ptr;
+      for (const double v : values) {
+        *p++ = ',';
+        p = std::to_chars(p, end, v).ptr;
+      }
+      *p++ = '\n';
+      text.advance(p);
     }
-    row(k, values);
-    char* p = buffer.data() + used;
-    char* const end = buffer.data() + buffer.size();
-    p = std::to_chars(p, end, time(k)).ptr;
-    for (const double v : values) {
-      *p++ = ',';
-      p = std::to_chars(p, end, v).ptr;
-    }
-    *p++ = '\n';
-    used = static_cast<std::size_t>(p - buffer.data());
+  };
+  if (std::string why = generate::writePiecesInOrder(out, static_cast<std::size_t>(pieces), threads, format,
+                                                     "excitation");
+      !why.empty()) {
+    return why;
   }
-  if (!flush()) return std::string("cannot write the excitation: ") + std::strerror(errno);
   return {};
 }
 
