@@ -197,6 +197,11 @@ struct HeightsView {
 // those of a generated road.  Error (File) when the path cannot be written.
 NIWELAK_API void writeHeights(const std::string& path, const HeightsView& heights, double step, OutputFormat format,
                               const Provenance& facts = {});
+// The same, the text formats' rows formatted in pieces on `threads`
+// threads (0, as above: one per hardware thread) and written in order:
+// the same bytes for any number of threads.
+NIWELAK_API void writeHeights(const std::string& path, const HeightsView& heights, double step, OutputFormat format,
+                              const Provenance& facts, unsigned threads);
 // Error (InvalidArgument), as writeHeights, when the format cannot hold them.
 NIWELAK_API void checkHeightsFormat(const HeightsView& heights, double step, OutputFormat format);
 
