@@ -119,9 +119,13 @@ void writePsdCsv(const std::string& path, const PsdEstimate& estimate,
                  const std::function<double(double)>& classDensity, const Provenance& facts, unsigned threads) {
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   const std::string comments = provenanceCsvLines(facts);
-  library::writeThrough(path, [&](std::FILE* out) {
-    return internal::writeEstimateCsv(out, estimate, classDensity, comments, threads);
-  });
+  // The least the table takes: the header and comments, and per row its
+  // 32 values of one character at least, the commas and the line feed.
+  const std::uint64_t least = internal::psdCsvHeader().size() + 1 + comments.size() +
+                              std::uint64_t{64} * estimate.rows.size();
+  library::writeThrough(
+      path, [&](std::FILE* out) { return internal::writeEstimateCsv(out, estimate, classDensity, comments, threads); },
+      least, true);
 }
 
 }  // namespace niwelak
