@@ -45,6 +45,10 @@ struct ExcitationSettings {
   // over its last `blend` metres (default half of it).
   double leadIn = 0.0;
   std::optional<double> blend;
+  // Whether the excitation reads the tracks' heights through their spans
+  // for as long as it lives instead of keeping a copy of them: a copy of
+  // the road less in memory, but the heights must then outlive it.
+  bool borrowHeights = false;
 };
 
 // Four samples per period of the shortest wave, rounded up to whole Hz.

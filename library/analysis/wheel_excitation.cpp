@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "library/formats/output_blocks.h"
 
@@ -53,7 +55,8 @@ std::optional<Excitation> Excitation::make(std::vector<WheelTrack> tracks, const
     const PiecewiseCubic& profile = t.path.profile();
     const double h = profile.step();
     double height = 0.0, slope = 0.0;
-    for (const CubicPiece& p : profile.pieces()) {
+    for (std::size_t i = 0; i < profile.pieceCount(); ++i) {
+      const CubicPiece p = profile.piece(i);
       height = std::max(height, std::fabs(p.d) + h * (std::fabs(p.c) + h * (std::fabs(p.b) + h * std::fabs(p.a))));
       slope = std::max(slope, std::fabs(p.c) + h * (2.0 * std::fabs(p.b) + h * 3.0 * std::fabs(p.a)));
     }
@@ -136,13 +139,37 @@ void Excitation::row(std::uint64_t k, std::span<double> out) const {
 }
 
 std::uint64_t Excitation::leastBytes(const std::string& comments) const {
-  std::uint64_t bytes = header().size() + 1 + comments.size();
+  return header().size() + 1 + comments.size() + leastRowBytes(1);
+}
+
+std::uint64_t Excitation::leastRowBytes(unsigned threads) const {
   const std::uint64_t rowLeast = 2 * columns() + 1;  // ",0" per value, the line feed
-  char text[32];
-  for (std::uint64_t k = 0; k < samples_; ++k) {
-    bytes += static_cast<std::uint64_t>(std::to_chars(text, text + sizeof text, time(k)).ptr - text) + rowLeast;
+  const auto count = [&](std::uint64_t first, std::uint64_t last) {
+    std::uint64_t bytes = 0;
+    char text[32];
+    for (std::uint64_t k = first; k < last; ++k) {
+      bytes += static_cast<std::uint64_t>(std::to_chars(text, text + sizeof text, time(k)).ptr - text) + rowLeast;
+    }
+    return bytes;
+  };
+  // Some hundred thousand times a thread, at the least.
+  const std::uint64_t parts = std::clamp<std::uint64_t>(samples_ / 100000, 1, std::max(1u, threads));
+  if (parts == 1) return count(0, samples_);
+  std::vector<std::uint64_t> bytes(parts, 0);
+  {
+    std::vector<std::jthread> pool;
+    for (std::uint64_t p = 1; p < parts; ++p) {
+      try {
+        pool.emplace_back([&, p] { bytes[p] = count(samples_ * p / parts, samples_ * (p + 1) / parts); });
+      } catch (const std::system_error&) {
+        bytes[p] = count(samples_ * p / parts, samples_ * (p + 1) / parts);  // no thread to be had: here
+      }
+    }
+    bytes[0] = count(0, samples_ / parts);
   }
-  return bytes;
+  std::uint64_t total = 0;
+  for (const std::uint64_t b : bytes) total += b;
+  return total;
 }
 
 std::string Excitation::write(std::FILE* out, const std::string& comments, unsigned threads) const {

@@ -79,6 +79,8 @@ class Excitation {
   // it); what the values take beyond that is known only once they are
   // computed.
   std::uint64_t leastBytes(const std::string& comments = {}) const;
+  // What the rows take of it, counted on up to `threads` threads.
+  std::uint64_t leastRowBytes(unsigned threads) const;
 
  private:
   Excitation(std::vector<WheelTrack> tracks, const ExcitationSettings& settings)

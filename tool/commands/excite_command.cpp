@@ -220,6 +220,7 @@ int runExcite(const ExciteOptions& o) {
   settings.wheelbase = o.wheelbase;
   settings.leadIn = o.leadIn;
   settings.blend = o.blend;
+  settings.borrowHeights = true;  // the file's profiles stay until the output is written
   std::optional<niwelak::Excitation> excitation;
   try {
     excitation.emplace(wheels, settings);

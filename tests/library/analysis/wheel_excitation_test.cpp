@@ -80,7 +80,7 @@ TEST(NotAKnotSpline, ReproducesTheCubicThroughItsPoints) {
     std::vector<double> z(c.points);
     for (std::size_t i = 0; i < c.points; ++i) z[i] = f(x0 + static_cast<double>(i) * h);
     const PiecewiseCubic s = notAKnotSpline(x0, h, z);
-    ASSERT_EQ(s.pieces().size(), c.points - 1);
+    ASSERT_EQ(s.pieceCount(), c.points - 1);
     const double end = x0 + static_cast<double>(c.points - 1) * h;
     for (double x = x0; x <= end + 1e-12; x += h / 7) {
       EXPECT_NEAR(s.value(x), f(x), 1e-12) << c.points << " points, x = " << x;
@@ -124,8 +124,8 @@ TEST(PeriodicSpline, HasContinuousCurvatureAcrossTheSeam) {
   const std::vector<double> z = randomHeights(40, 3);
   const double h = 0.1;
   const PiecewiseCubic s = periodicSpline(2.0, h, z);
-  const CubicPiece& first = s.pieces().front();
-  const CubicPiece& last = s.pieces().back();
+  const CubicPiece first = s.piece(0);
+  const CubicPiece last = s.piece(s.pieceCount() - 1);
   const double scale = 0.01 / (h * h);
   EXPECT_NEAR((3 * last.a * h + 2 * last.b) * h + last.c, first.c, 1e-12 * scale * h);  // slope
   EXPECT_NEAR(6 * last.a * h + 2 * last.b, 2 * first.b, 1e-10 * scale);                // curvature
