@@ -4,7 +4,11 @@
 // place, with its value.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <fcntl.h>
 
 #include <cmath>
 #include <cstdio>
@@ -52,6 +56,30 @@ std::vector<std::vector<double>> rowsOf(const std::string& csv) {
     rows.push_back(row);
   }
   return rows;
+}
+
+// The most memory the tool held while it ran `args` [KiB]: its peak
+// resident set, counted by the kernel for that one child; -1 when it did
+// not end with exit code 0.
+long peakKiB(const std::vector<std::string>& args) {
+  std::vector<std::string> all = {NIWELAK_TOOL_BINARY};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) ::dup2(null, STDERR_FILENO);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  if (child < 0) return -1;
+  int status = 0;
+  struct rusage usage {};
+  if (::wait4(child, &status, 0, &usage) != child) return -1;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return usage.ru_maxrss;
 }
 
 class ThreadedTextOutput : public ::testing::Test {
@@ -183,6 +211,39 @@ TEST_F(ThreadedTextOutput, WelchRowsAreTheEstimateLineByLine) {
     EXPECT_TRUE(near(r[12], e.variance)) << "row " << i;
     EXPECT_TRUE(std::isnan(r[16]) && std::isnan(r[17])) << "row " << i;
     if (::testing::Test::HasFailure()) break;
+  }
+}
+
+// The text is never whole in memory, nor is the spline's table: excite
+// keeps two numbers a point of a track (its height and curvature) and psd
+// the lines of its estimate, so that neither holds much more than the
+// road's heights at its peak, reading the file included (which takes some
+// twice them for a moment).  A table of the spline's four coefficients, or
+// the CSV text built whole, would show here as three to eight times the
+// heights.
+TEST_F(ThreadedTextOutput, PeakMemoryStaysNearTheHeights) {
+  const std::uint64_t points = std::uint64_t{1} << 21;
+  const ToolRun made = runTool({"generate", "--class", "5", "--seed", "3", "--points", std::to_string(points),
+                                "--tracks", "2", "--format", "npy", "-o", path("road.npy")});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const long heightsKiB = static_cast<long>(2 * points * sizeof(double) / 1024);  // 32 MiB
+  // Room for the program and its libraries, and for a few pieces in hand.
+  const long bound = heightsKiB * 5 / 2 + 24 * 1024;
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      // One sample a metre: the spline is the road's whole length, the text small.
+      {"excite", {"excite", path("road.npy"), "--speed", "20", "--rate", "20", "--wheelbase", "3"}},
+      {"psd welch", {"psd", path("road.npy"), "--method", "welch"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--jobs", "2", "-o", "/dev/null"});
+    const long peak = peakKiB(args);
+    ASSERT_GT(peak, 0) << c.name << " did not run";
+    EXPECT_LE(peak, bound) << c.name << ": a peak of " << peak << " KiB for " << heightsKiB << " KiB of heights";
   }
 }
 
