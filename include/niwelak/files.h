@@ -220,6 +220,15 @@ NIWELAK_API std::string generateFile(const GenerateOptions& options, OutputForma
 
 // Any text, to a path as above.
 NIWELAK_API void writeText(const std::string& path, const std::string& text);
+// A long text, to a path as above, made in pieces: `head`, then pieces 0 ..
+// count - 1, each appended to `out` by `piece` (called on up to `threads`
+// threads, 0: one per hardware thread, for each index once, with `out`
+// empty), written in order with a few pieces in hand at a time: the bytes
+// are those one thread would write, and the text is never whole in
+// memory.  Error (File) when the path cannot be written.
+NIWELAK_API void writeTextPieces(const std::string& path, const std::string& head, std::size_t count,
+                                 const std::function<void(std::size_t index, std::string& out)>& piece,
+                                 unsigned threads = 0);
 
 // The profile of one block: CSV "x_m,z_m" with the digits it was printed
 // with (NaN for a field without a number), or OpenCRG text with a second

@@ -108,8 +108,8 @@ class ThreadedTextOutput : public ::testing::Test {
 };
 
 // Each output spans many pieces (about half a megabyte of text each): a
-// road of 2 x 16384 points gives some 30 MB of excitation, 8 MB of CSV and
-// 4095 Welch lines of 400 characters.  One thread and several must write
+// road of 2 x 16384 points gives some 30 MB of excitation, 8 MB of CSV,
+// 4095 Welch lines of 400 characters and 13000 rows of IRI.  One thread and several must write
 // the same bytes.  The runs name the same output file and numbers of jobs
 // of one digit, so that the recorded command lines wrap alike in an
 // OpenCRG header.
@@ -130,6 +130,7 @@ TEST_F(ThreadedTextOutput, SameBytesOnOneThreadAndOnMany) {
       {"export csv", {"export", road}},
       {"export crg", {"export", road, "--format", "crg"}},
       {"filter csv", {"filter", road, "--band", "1,50"}},
+      {"iri by segments, with pairs", {"iri", road, "--segment", "0.5", "--pair", "outer"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
