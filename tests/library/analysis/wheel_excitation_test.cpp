@@ -132,6 +132,48 @@ TEST(PeriodicSpline, HasContinuousCurvatureAcrossTheSeam) {
   EXPECT_NEAR(((last.a * h + last.b) * h + last.c) * h + last.d, z.front(), 1e-15);    // height
 }
 
+// Long splines, as a road's: the elimination's factors settle within a
+// few dozen rows and the cyclic correction fades within some hundreds, so
+// a few thousand points reach well past both.  At every node the pieces
+// either side meet in height, slope and curvature (the seam of a periodic
+// one too), a not-a-knot one has one cubic over its first two and its
+// last two pieces, and a spline that reads the heights where they are is
+// the one that copies them.
+TEST(LongSplines, AreContinuousAtEveryNode) {
+  const std::size_t n = 3000;
+  const double h = 0.1;
+  const std::vector<double> z = randomHeights(n, 11);
+  for (const bool periodic : {true, false}) {
+    SCOPED_TRACE(periodic ? "periodic" : "not-a-knot");
+    const PiecewiseCubic s = periodic ? periodicSpline(0.0, h, z) : notAKnotSpline(0.0, h, z);
+    const PiecewiseCubic viewed =
+        periodic ? periodicSpline(0.0, h, z, Heights::Viewed) : notAKnotSpline(0.0, h, z, Heights::Viewed);
+    ASSERT_EQ(s.pieceCount(), periodic ? n : n - 1);
+    ASSERT_EQ(viewed.pieceCount(), s.pieceCount());
+    double curvatureScale = 0.0;
+    for (std::size_t i = 0; i < s.pieceCount(); ++i) curvatureScale = std::max(curvatureScale, std::fabs(s.piece(i).b));
+    ASSERT_GT(curvatureScale, 0.0);
+    const std::size_t nodes = periodic ? n : n - 1;  // the joints: node i ends piece i - 1 and starts piece i
+    for (std::size_t i = 1; i <= nodes; ++i) {
+      const CubicPiece left = s.piece(i - 1);
+      const CubicPiece right = s.piece(i % s.pieceCount());
+      if (!periodic && i == nodes) break;  // the last node ends the profile
+      ASSERT_NEAR(((left.a * h + left.b) * h + left.c) * h + left.d, right.d, 1e-15) << "node " << i;
+      ASSERT_NEAR((3 * left.a * h + 2 * left.b) * h + left.c, right.c, 1e-12 * curvatureScale * h) << "node " << i;
+      ASSERT_NEAR(3 * left.a * h + left.b, right.b, 1e-10 * curvatureScale) << "node " << i;
+      ASSERT_EQ(right.d, z[i % n]) << "node " << i;
+    }
+    if (!periodic) {
+      EXPECT_NEAR(s.piece(0).a, s.piece(1).a, 1e-9 * curvatureScale / h);
+      EXPECT_NEAR(s.piece(n - 3).a, s.piece(n - 2).a, 1e-9 * curvatureScale / h);
+    }
+    for (std::size_t i = 0; i < s.pieceCount(); ++i) {
+      const CubicPiece a = s.piece(i), b = viewed.piece(i);
+      ASSERT_TRUE(a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d) << "piece " << i;
+    }
+  }
+}
+
 TEST(BlockSpline, IsTheTableAsPrinted) {
   const RoadInput in = readRoadInputText(
       [] {
