@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "address_sanitizer.h"
 #include "library/analysis/welch_psd.h"
 #include "run_tool.h"
 
@@ -223,6 +224,9 @@ TEST_F(ThreadedTextOutput, WelchRowsAreTheEstimateLineByLine) {
 // the CSV text built whole, would show here as three to eight times the
 // heights.
 TEST_F(ThreadedTextOutput, PeakMemoryStaysNearTheHeights) {
+#ifdef NIWELAK_UNDER_ASAN
+  GTEST_SKIP() << "a sanitized build's shadow memory and quarantine are no measure of the tool's own";
+#endif
   const std::uint64_t points = std::uint64_t{1} << 21;
   const ToolRun made = runTool({"generate", "--class", "5", "--seed", "3", "--points", std::to_string(points),
                                 "--tracks", "2", "--format", "npy", "-o", path("road.npy")});
