@@ -68,7 +68,7 @@ bool has(const Provenance& facts, std::string_view key) { return generate::findF
 // The class as it was named: its own label and code, its slopes and level.
 // A level drawn from the seed is drawn again about the class's own level,
 // which only a class named by its catalogue code or ISO 8608 letter tells
-// exactly; of any other the drawn level itself is taken.
+// exactly; of any other the level drawn is taken as given.
 RoadClass recordedClass(const Provenance& facts, bool& drawLevel) {
   RoadClass c;
   c.label = value(facts, "road_class");
@@ -96,9 +96,12 @@ RoadClass recordedClass(const Provenance& facts, bool& drawLevel) {
       about->label = c.label;
       c = *about;
       drawLevel = true;
-    } else {
-      c.gwm0 = gwm0FromLevel(drawn, c.we);
+    } else if (!(drawn > 0.0)) {
+      throw bad("gd_n0_drawn_m3", value(facts, "gd_n0_drawn_m3"), "a positive level");
     }
+    // Otherwise gwm0_m3_per_rad is the drawn level itself, exactly: the
+    // same heights, though the file made of them no longer says the level
+    // was drawn.
   }
   return c;
 }

@@ -136,7 +136,7 @@ CLI::App* addGenerateCommand(CLI::App& app, GenerateArguments& a) {
       ->type_name("FILE");
   g->add_option("--again", a.again,
                 "a file written by generate: the same road again, bit for bit, from the seed, class and every "
-                "other choice its provenance records; takes only -o, --format and --jobs beside it")
+                "other choice its provenance records; takes only -o, --format and --jobs beside it (default: none)")
       ->type_name("FILE");
   addOutputOption(*g, a.output, "output file");
   return g;
