@@ -71,7 +71,7 @@ const FormatCase FORMATS[] = {
     {"csv", OutputFormat::Csv},           {"crg", OutputFormat::Crg},
     {"crg double", OutputFormat::CrgDouble}, {"crg binary", OutputFormat::CrgBinary},
     {"crg binary double", OutputFormat::CrgBinaryDouble}, {"npy", OutputFormat::Npy},
-    {"wyn", OutputFormat::Wyn},
+    {"wyn", OutputFormat::Wyn},           {"erd", OutputFormat::Erd},
 };
 
 // Long enough that every format but wyn cuts it into several pieces and the
@@ -81,13 +81,13 @@ const FormatCase FORMATS[] = {
 TEST_F(FormatBytes, TheSameBytesForAnyNumberOfThreads) {
   for (const FormatCase& f : FORMATS) {
     for (const std::uint64_t realizations : {std::uint64_t{1}, std::uint64_t{3}}) {
-      const bool surface = f.format != OutputFormat::Csv && f.format != OutputFormat::Npy &&
+      const bool oneRoad = f.format != OutputFormat::Csv && f.format != OutputFormat::Npy &&
                            f.format != OutputFormat::Wyn;
-      if (realizations > 1 && surface) continue;  // a road surface file holds one road
+      if (realizations > 1 && oneRoad) continue;  // a road surface file, or an ERD file, holds one road
       const std::uint64_t points = realizations > 1 ? 2048 : f.format == OutputFormat::Wyn ? 16384 : 70000;
       GenerateOptions o = longRoad(points, 3, realizations);
       std::string reference;
-      for (const unsigned jobs : {1u, 2u, 3u, 8u}) {
+      for (const unsigned jobs : {1u, 2u, 3u, 8u, 15u}) {
         o.jobs = jobs;
         const std::string bytes = written(o, f.format);
         if (jobs == 1) {
