@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -192,6 +193,9 @@ TEST_F(GenerateAgain, RefusesAFileNotMadeByGenerate) {
   for (int i = 0; i < 200; ++i) survey += std::to_string(0.1 * i) + " " + std::to_string(0.001 * (i % 7)) + "\n";
   writeFile(scratch("survey.txt"), survey);
   const std::string road = generate("road.csv", {"--class", "6", "--points", "256", "--seed", "1"});
+  const std::string withoutSidecar =
+      generate("road.wyn", {"--format", "wyn", "--class", "6", "--points", "256", "--seed", "1"});
+  std::filesystem::remove(withoutSidecar + ".json");
   const std::string exported = scratch("exported.csv");
   ASSERT_EQ(runTool({"export", road, "--format", "csv", "-o", exported}).exitCode, 0);
   struct Case {
@@ -199,7 +203,8 @@ TEST_F(GenerateAgain, RefusesAFileNotMadeByGenerate) {
     const char* said;
   };
   const Case cases[] = {{scratch("survey.txt"), "records no provenance"},
-                        {std::string(TOOL_FIXTURES) + "/two_blocks.wyn", "records no provenance"},
+                        {std::string(TOOL_FIXTURES) + "/two_blocks.wyn", "two_blocks.wyn.json beside it, which is not there"},
+                        {withoutSidecar, "road.wyn.json beside it, which is not there"},
                         {exported, "made by niwelak-tool export, not by generate"}};
   for (const Case& c : cases) {
     const ToolRun run = runTool({"generate", "--again", c.path, "-o", scratch("out.csv")});

@@ -93,6 +93,12 @@ std::optional<std::string> againOptions(const GenerateArguments& a, niwelak::Gen
   }
   const std::optional<niwelak::RoadFile> read = readInput(a.again);
   if (!read) return std::nullopt;
+  if (read->provenance.empty() && read->kind == niwelak::RoadFile::Kind::Results) {
+    return a.again + " cannot be made again: it records no provenance; a results file made by generate has it in "
+           "the sidecar " + niwelak::wynSidecarPath(a.again) + " beside it, which " +
+           (read->sidecarIgnored ? "does not describe this file" : "is not there") +
+           " (the program's own results file has none)";
+  }
   try {
     o = niwelak::regenerationOptions(read->provenance);
   } catch (const niwelak::Error& e) {
