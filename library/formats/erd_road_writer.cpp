@@ -201,9 +201,11 @@ PieceList ErdRoadWriter::pieces(std::uint64_t index, std::span<const TrackHeight
       return refused("the tracks of an ERD file all have the same number of samples");
     }
   }
-  // erdContentProblem and erdHeader look at the tracks' sizes alone.
-  std::vector<double> sized(points);
-  for (std::size_t t = 0; t < tracks.size(); ++t) c.tracks.emplace_back(sized);
+  // erdContentProblem and erdHeader look at the tracks' sizes alone: the
+  // roads themselves, or as many heights as a lead-in and its road, for
+  // this while.
+  std::vector<double> sized(tracks.empty() || tracks.front().leadIn.empty() ? 0 : points);
+  for (const TrackHeights& t : tracks) c.tracks.push_back(sized.empty() ? t.road : std::span<const double>(sized));
   c.step = layout_.step;
   c.x0 = layout_.leadInPoints > 0 ? layout_.x0 - static_cast<double>(layout_.leadInPoints) * layout_.step : layout_.x0;
   c.facts = layout_.facts;
