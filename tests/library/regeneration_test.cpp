@@ -124,5 +124,27 @@ TEST(Regeneration, RefusesFactsThatDoNotDescribeAGeneratedRoad) {
   }
 }
 
+// A road composed of sections records its description, from which it is
+// made again, not the facts of one spectrum.
+TEST(Regeneration, SendsAComposedRoadToItsDescription) {
+  RoadDescription d;
+  RoadSection a;
+  a.length = 30.0;
+  a.spectrum.roadClass = iso8608Class("B");
+  RoadSection b = a;
+  b.spectrum.roadClass = iso8608Class("D");
+  d.sections = {a, b};
+  d.transition = 5.0;
+  d.road.seed = 3;
+  const library_testing::ScratchDirectory dir;
+  writeRoad(dir / "composed.csv", generate(d), OutputFormat::Csv);
+  try {
+    regenerationOptions(readRoads(dir / "composed.csv").provenance);
+    ADD_FAILURE() << "taken";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("generate --road"), std::string::npos) << e.what();
+  }
+}
+
 }  // namespace
 }  // namespace niwelak
