@@ -134,6 +134,10 @@ CLI::App* addGenerateCommand(CLI::App& app, GenerateArguments& a) {
   g->add_option("--like", a.like,
                 "a measured or generated road to fit first, then to make roads like it, as --fit does (default: none)")
       ->type_name("FILE");
+  g->add_option("--again", a.again,
+                "a file written by generate: the same road again, bit for bit, from the seed, class and every "
+                "other choice its provenance records; takes only -o, --format and --jobs beside it (default: none)")
+      ->type_name("FILE");
   addOutputOption(*g, a.output, "output file");
   return g;
 }

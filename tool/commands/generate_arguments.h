@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -47,6 +48,8 @@ struct GenerateArguments {
   std::string targetIriOf;          // --target-iri-of: mean or each (empty: not given)
   std::optional<double> targetRms;  // --target-rms [m]
   std::string classLevel;           // --class-level: mean or random (empty: not given)
+  std::string again;                // --again FILE: the road FILE's provenance records
+  std::vector<std::string> givenBesideAgain;  // the options given with --again that it does not take
 };
 
 // Adds the subcommand and binds its options to `arguments`.
