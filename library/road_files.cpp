@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -20,6 +21,7 @@
 #include "library/formats/crg_road_writer.h"
 #include "library/formats/crg_text.h"
 #include "library/formats/csv_road_writer.h"
+#include "library/formats/output_blocks.h"
 #include "library/formats/erd_road_writer.h"
 #include "library/formats/npy_road_writer.h"
 #include "library/formats/provenance_text.h"
@@ -212,6 +214,26 @@ std::string generateFile(const RoadDescription& description, OutputFormat format
   // has no sidecar to write.
   writeRoad(path, road, format);
   return {};
+}
+
+void writeTextPieces(const std::string& path, const std::string& head, std::size_t count,
+                     const std::function<void(std::size_t index, std::string& out)>& piece, unsigned threads) {
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  library::writeThrough(
+      path,
+      [&](std::FILE* out) -> std::string {
+        if (std::fwrite(head.data(), 1, head.size(), out) != head.size()) {
+          return fmt::format("cannot write {}: {}", path.empty() || path == "-" ? "standard output" : path,
+                             std::strerror(errno));
+        }
+        const auto format = [&](std::size_t index, generate::TextPiece& text) {
+          std::string part;
+          piece(index, part);
+          text.append(part);
+        };
+        return generate::writePiecesInOrder(out, count, threads, format, "text");
+      },
+      head.size(), true);
 }
 
 void writeText(const std::string& path, const std::string& text) {

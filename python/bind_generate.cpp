@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "niwelak/error.h"
+#include "niwelak/files.h"
 #include "niwelak/fit.h"
 #include "niwelak/generate.h"
 #include "niwelak/iri.h"
@@ -267,6 +268,36 @@ Road describedRoad(const py::dict& a) {
                    d.road.realizations, progress);
 }
 
+// The road a generated file records, made again from its provenance.
+Road regeneratedRoad(const py::dict& arguments) {
+  const std::string path = pathArgument(arguments["path"]);
+  const py::object progress = arguments["progress"];
+  if (!progress.is_none() && !PyCallable_Check(progress.ptr())) {
+    throw py::type_error("progress takes a function of (done, total), not " +
+                         std::string(py::str(py::type::handle_of(progress).attr("__name__"))));
+  }
+  GenerateOptions options;
+  {
+    RoadFile file;
+    {
+      py::gil_scoped_release release;
+      file = readRoads(path);
+    }
+    try {
+      options = regenerationOptions(file.provenance);
+    } catch (const Error& e) {
+      throw Error(e.kind(), path + " cannot be made again: " + e.what());
+    }
+  }
+  options.jobs =
+      static_cast<unsigned>(wholeArgument(arguments["jobs"], "jobs", 0, std::numeric_limits<unsigned>::max()));
+  options.invocation = invocationOf(arguments["command"]);
+  for (const std::string& text : planRoad(options).notes) note(text);
+  return generated([&options](const ProgressCallback& told,
+                              const StopRequest& stop) { return generate(options, told, stop); },
+                   options.realizations, progress);
+}
+
 py::dict optionsDict(const GenerateOptions& o, const Road& road) {
   py::dict d;
   d["road_class"] = o.roadClass.code != 0 ? py::object(py::int_(o.roadClass.code)) : py::object(py::none());
@@ -393,6 +424,7 @@ void bindGenerate(py::module_& m) {
   m.def("_generate_road", &generatedRoad);
   m.def("_generate_described", [](const py::dict& a) { return roadArray(describedRoad(a), true); });
   m.def("_generate_described_road", &describedRoad);
+  m.def("_regenerate", &regeneratedRoad);
   m.def("_expected_iri", [](const py::dict& a) {
     double low = 0.0, high = 0.0;
     bandArgument(a["band"], "band", low, high);

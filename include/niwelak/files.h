@@ -198,6 +198,11 @@ struct HeightsView {
 // those of a generated road.  Error (File) when the path cannot be written.
 NIWELAK_API void writeHeights(const std::string& path, const HeightsView& heights, double step, OutputFormat format,
                               const Provenance& facts = {});
+// The same, the text formats' rows formatted in pieces on `threads`
+// threads (0, as above: one per hardware thread) and written in order:
+// the same bytes for any number of threads.
+NIWELAK_API void writeHeights(const std::string& path, const HeightsView& heights, double step, OutputFormat format,
+                              const Provenance& facts, unsigned threads);
 // Error (InvalidArgument), as writeHeights, when the format cannot hold them.
 NIWELAK_API void checkHeightsFormat(const HeightsView& heights, double step, OutputFormat format);
 
@@ -227,6 +232,15 @@ NIWELAK_API std::string generateFile(const RoadDescription& description, OutputF
 
 // Any text, to a path as above.
 NIWELAK_API void writeText(const std::string& path, const std::string& text);
+// A long text, to a path as above, made in pieces: `head`, then pieces 0 ..
+// count - 1, each appended to `out` by `piece` (called on up to `threads`
+// threads, 0: one per hardware thread, for each index once, with `out`
+// empty), written in order with a few pieces in hand at a time: the bytes
+// are those one thread would write, and the text is never whole in
+// memory.  Error (File) when the path cannot be written.
+NIWELAK_API void writeTextPieces(const std::string& path, const std::string& head, std::size_t count,
+                                 const std::function<void(std::size_t index, std::string& out)>& piece,
+                                 unsigned threads = 0);
 
 // The profile of one block: CSV "x_m,z_m" with the digits it was printed
 // with (NaN for a field without a number), or OpenCRG text with a second

@@ -55,6 +55,7 @@ from ._niwelak import (
 __all__ = [
     "Fit", "NoteWarning", "Road", "bandpass", "check", "classes", "coherence", "excite", "expected_iri", "fit", "generate", "generate_road",
     "hri", "iri", "iri_segments", "iso8608", "iso8608_class", "kurtosis", "load_fit", "mri", "psd", "read_results", "read_roads",
+    "regenerate",
     "repair_profile", "road_deviation", "write", "write_crg", "write_csv", "write_erd", "write_npy", "write_wyn",
 ]
 
@@ -183,6 +184,22 @@ def generate_road(*, iso8608=None, road_class=None, level=None, we=None, gwm0=No
         periodic=periodic,
         target_iri=target_iri, target_iri_of=target_iri_of, target_rms=target_rms, class_level=class_level, command=command,
         progress=progress, kurtosis=kurtosis, variance_hold=variance_hold))
+
+
+def regenerate(path, *, jobs=0, command=None, progress=None):
+    """The road a file written by `niwelak-tool generate` (or by a Road's
+    write_*()) records, made again from its provenance alone: the seed, road
+    class, band, tyre filter, coherence, kurtosis, tracks, step, points,
+    lead-in, periodicity, realizations and targets the file gives.  A Road
+    whose heights are the file's, bit for bit, and whose writers write the
+    file's bytes again (but for the command line, `command`).  jobs and
+    progress as for generate().
+
+    ValueError, naming the file and the fact, for a file that records no
+    generation (a survey, the program's results file, another subcommand's
+    output), a road composed from a description, or a provenance that lacks
+    a fact or was edited."""
+    return _niwelak._regenerate(dict(path=path, jobs=jobs, command=command, progress=progress))
 
 
 def road_deviation(*, iso8608=None, road_class=None, level=None, we=None, gwm0=None, step=0.1, band=(0.1, 100.0),

@@ -143,6 +143,10 @@ CLI::App* addGenerateCommand(CLI::App& app, GenerateArguments& a) {
                 "of a road made from one, whose description it records: that road, in any format; --seed, "
                 "--realizations and --jobs override the description's (default: none)")
       ->type_name("FILE");
+  g->add_option("--again", a.again,
+                "a file written by generate: the same road again, bit for bit, from the seed, class and every "
+                "other choice its provenance records; takes only -o, --format and --jobs beside it (default: none)")
+      ->type_name("FILE");
   addOutputOption(*g, a.output, "output file");
   return g;
 }

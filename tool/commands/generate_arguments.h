@@ -52,6 +52,8 @@ struct GenerateArguments {
   // The options given on the command line, by their first long name
   // ("--step"), for what may be given only without others.
   std::vector<std::string> given;
+  std::string again;                // --again FILE: the road FILE's provenance records
+  std::vector<std::string> givenBesideAgain;  // the options given with --again that it does not take
 };
 
 // Adds the subcommand and binds its options to `arguments`.

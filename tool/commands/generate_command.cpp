@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "niwelak/error.h"
@@ -140,12 +141,44 @@ int runRoadDescription(const GenerateArguments& a) {
   return EXIT_OK;
 }
 
+// The options that make the road of a file again (--again), with the
+// jobs; or why not, nothing when the file cannot be read (its reader has
+// told why).
+std::optional<std::string> againOptions(const GenerateArguments& a, niwelak::GenerateOptions& o) {
+  if (!a.givenBesideAgain.empty()) {
+    std::string names;
+    for (const std::string& name : a.givenBesideAgain) names += (names.empty() ? "" : ", ") + name;
+    return "--again makes the road its file records, with every choice of it: beside it only -o, --format and "
+           "--jobs, not " + names;
+  }
+  const std::optional<niwelak::RoadFile> read = readInput(a.again);
+  if (!read) return std::nullopt;
+  if (read->provenance.empty() && read->kind == niwelak::RoadFile::Kind::Results) {
+    return a.again + " cannot be made again: it records no provenance; a results file made by generate has it in "
+           "the sidecar " + niwelak::wynSidecarPath(a.again) + " beside it, which " +
+           (read->sidecarIgnored ? "does not describe this file" : "is not there") +
+           " (the program's own results file has none)";
+  }
+  try {
+    o = niwelak::regenerationOptions(read->provenance);
+  } catch (const niwelak::Error& e) {
+    return a.again + " cannot be made again: " + e.what();
+  }
+  o.jobs = a.jobs;
+  return std::string();
+}
+
 }  // namespace
 
 int runGenerate(const GenerateArguments& a) {
   if (!a.road.empty()) return runRoadDescription(a);
   niwelak::GenerateOptions o;
-  if (!a.fit.empty() || !a.like.empty()) {
+  const bool again = !a.again.empty();
+  if (again) {
+    const std::optional<std::string> why = againOptions(a, o);
+    if (!why) return EXIT_BAD_INPUT;
+    if (!why->empty()) return refuse(*why);
+  } else if (!a.fit.empty() || !a.like.empty()) {
     if (std::string why = fittedOptions(a, o); !why.empty() || (!a.like.empty() && o.fittedFrom.empty())) {
       return why.empty() ? EXIT_BAD_INPUT : refuse(why);
     }
@@ -159,8 +192,10 @@ int runGenerate(const GenerateArguments& a) {
                                     : fmt::format("unknown format '{}'", a.format));
   }
 
-  o.seed = a.seed ? *a.seed : niwelak::randomSeed();
-  o.seedDrawn = !a.seed;
+  if (!again) {
+    o.seed = a.seed ? *a.seed : niwelak::randomSeed();
+    o.seedDrawn = !a.seed;
+  }
   o.invocation = toolInvocation();
 
   // Planned here as well as in the run, so that the adjustments are told
@@ -174,7 +209,7 @@ int runGenerate(const GenerateArguments& a) {
   }
   // Every run must be repeatable, so a drawn seed is told before the work
   // starts: it is known even if the run is interrupted.
-  if (!a.seed) {
+  if (!a.seed && !again) {
     printMessage("seed {} (drawn; give --seed {} to repeat this run)", o.seed, o.seed);
   }
   for (const std::string& note : plan.notes) printMessage("note: {}", note);
@@ -201,6 +236,16 @@ Subcommand addGenerateSubcommand(CLI::App& app) {
             for (const CLI::Option* option : generate->get_options()) {
               if (option->count() > 0 && !option->get_lnames().empty()) {
                 arguments->given.push_back("--" + option->get_lnames().front());
+              }
+            }
+            // Of the options given, those --again does not take.
+            if (!arguments->again.empty()) {
+              for (const CLI::Option* option : generate->get_options()) {
+                const std::string name = option->get_name();
+                if (option->count() > 0 && name != "--again" && name != "--format" && name != "--jobs" &&
+                    name != "--double" && name != "--binary" && option->check_name("-o") == false) {
+                  arguments->givenBesideAgain.push_back(name);
+                }
               }
             }
             return runGenerate(*arguments);
