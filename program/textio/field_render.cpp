@@ -1,6 +1,7 @@
 #include "program/textio/field_render.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -154,9 +155,10 @@ bool finishLeft(char* field, int w, int used, bool zeroBeforePoint, bool negativ
   return true;
 }
 
-// The Ew.d layout of a digit string.  The mantissa shows the rounded
-// digits, at most SHOWN_DIGITS of them, then zeros.
-void layOutExponent(const DecimalDigits& x, int w, int d, char* field) {
+// The Ew.d layout of a digit string, for every field and exponent.  The
+// mantissa shows the rounded digits, at most SHOWN_DIGITS of them, then
+// zeros.
+void layOutExponentGeneral(const DecimalDigits& x, int w, int d, char* field) {
   if (w <= 0) return;
   const int keep = std::min(d, SHOWN_DIGITS);
   std::uint64_t kept = 0;
@@ -200,6 +202,95 @@ void layOutExponent(const DecimalDigits& x, int w, int d, char* field) {
   }
   const bool nonzeroShown = d > 0 && !zero;
   if (!finishLeft(field, w, used, true, x.negative, x.negative && nonzeroShown)) fill(field, w, '*');
+}
+
+// The eight decimal digits of v < 10^8, the first in the lowest byte: stored
+// as they are, they read left to right.  Each step splits every lane of the
+// word into its quotient and remainder by 10^4, 10^2 and 10 at once; the
+// products stay within their lanes for these lane values.
+std::uint64_t eightDigits(std::uint32_t v) {
+  static_assert(std::endian::native == std::endian::little, "the digit word is laid out for little-endian stores");
+  std::uint64_t x = (v / 10000) | (static_cast<std::uint64_t>(v % 10000) << 32);
+  // floor(y x 10486 / 2^20) = floor(y / 100) for y < 10^4.
+  const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007Full;
+  x = hundreds | ((x - hundreds * 100) << 16);
+  // floor(y x 103 / 2^10) = floor(y / 10) for y < 100.
+  const std::uint64_t tens = ((x * 103) >> 10) & 0x000F000F000F000Full;
+  x = tens | ((x - tens * 10) << 8);
+  return x | 0x3030303030303030ull;
+}
+
+// The Ew.d field is built in a scratch record, its last position at
+// SCRATCH_END, with room before it for FAST_LEADING blanks and after it for
+// the whole-word stores that run past a narrow field.
+constexpr int FAST_MAX_D = 40;
+constexpr int FAST_LEADING = 24;
+constexpr int SCRATCH_END = 1 + FAST_MAX_D + 4 + FAST_LEADING;
+constexpr int SCRATCH_SIZE = SCRATCH_END + 48;
+
+// The Ew.d layout of a digit string with an exponent of two digits, in a
+// field of at most FAST_LEADING positions before its point and at most
+// FAST_MAX_D digits: what every Real gives in the fields a program names.
+// The same text as layOutExponentGeneral, from fixed-size stores: the nine
+// digits always, the zeros after them as one block, then the exponent over
+// whatever of them ran past the digits, and the field copied out whole.
+// Returns false, writing nothing, outside those bounds.
+bool layOutExponentFast(const DecimalDigits& x, int w, int d, char* field) {
+  const int used = 1 + d + 4;
+  if (d > FAST_MAX_D || used > w || w - used > FAST_LEADING) return false;
+  const int keep = d < SHOWN_DIGITS ? d : SHOWN_DIGITS;
+  std::uint32_t shown9 = 0;  // the digits shown, as nine digits with zeros after them
+  int e = 0;
+  bool zero = true;
+  if (x.n != 0) {
+    const KeptDigits split = keepDigits(x.n, keep);
+    std::uint64_t kept = split.kept;
+    e = x.exponent;
+    const bool up = split.rest > split.half;
+    zero = !up && keep == 0;
+    if (up && ++kept == POWERS_OF_TEN[static_cast<std::size_t>(keep)]) {
+      // Carry out of d1: 0.999.. becomes 0.1 x 10^(e+1).
+      kept = keep > 0 ? POWERS_OF_TEN[static_cast<std::size_t>(keep - 1)] : 0;
+      ++e;
+    }
+    shown9 = zero ? 0 : static_cast<std::uint32_t>(kept * POWERS_OF_TEN[static_cast<std::size_t>(SHOWN_DIGITS - keep)]);
+  }
+  const int magnitude = e < 0 ? -e : e;
+  if (magnitude >= 100) return false;
+
+  char scratch[SCRATCH_SIZE];
+  std::memset(scratch, ' ', sizeof scratch);
+  const int point = SCRATCH_END - used;
+  char* const mantissa = scratch + point + 1;
+  std::memset(mantissa + SHOWN_DIGITS, '0', FAST_MAX_D);
+  mantissa[0] = static_cast<char>('0' + shown9 / 100000000u);
+  const std::uint64_t rest = eightDigits(shown9 % 100000000u);
+  std::memcpy(mantissa + 1, &rest, sizeof rest);
+  scratch[point] = '.';
+  char* const exponent = mantissa + d;
+  exponent[0] = 'E';
+  exponent[1] = e < 0 ? '-' : '+';
+  std::memcpy(exponent + 2, DIGIT_PAIRS.data() + 2 * magnitude, 2);
+
+  // The zero before the point and the sign, as finishLeft places them.
+  int left = w - used;
+  if (left >= (x.negative ? 2 : 1)) {
+    scratch[SCRATCH_END - w + --left] = '0';
+  }
+  if (x.negative && d > 0 && !zero) {
+    if (left < 1) {
+      fill(field, w, '*');
+      return true;
+    }
+    scratch[SCRATCH_END - w + --left] = '-';
+  }
+  std::memcpy(field, scratch + (SCRATCH_END - w), static_cast<std::size_t>(w));
+  return true;
+}
+
+void layOutExponent(const DecimalDigits& x, int w, int d, char* field) {
+  if (w <= 0) return;
+  if (!layOutExponentFast(x, w, d, field)) layOutExponentGeneral(x, w, d, field);
 }
 
 }  // namespace
