@@ -42,11 +42,15 @@ class FormatControl {
     int remaining;
     std::size_t first;  // the group's first step (for a pseudo-group: its descriptor)
     bool pseudo;
-    bool holdsData;
+    // The items taken before the group was entered: it holds data once
+    // more have been taken.
+    long long itemsBefore;
   };
 
   int advance(const Kind* waiting, Integer integerValue, Real realValue);
   int handleDescriptor(const FormatStep& descriptor, Kind kind, Integer integerValue, Real realValue);
+  int takeDescriptor(const FormatStep& descriptor, Kind kind, Integer integerValue, Real realValue);
+  bool holdsData(const Group& group) const { return items_ > group.itemsBefore; }
   void openGroup(int repeat);
   int emitRecord();
   int writeText(std::string_view text);
@@ -71,7 +75,7 @@ class FormatControl {
   bool lastTopGroupHoldsData_ = false;
   std::size_t lastTopGroupFirst_ = 0;
   int lastTopGroupRepeat_ = 1;
-  bool anyData_ = false;
+  long long items_ = 0;  // items taken by this statement
 };
 
 }  // namespace niwelak
