@@ -30,6 +30,74 @@ bool renderNonFinite(Real value, int w, char* field) {
   return true;
 }
 
+// The digit string of the Reals whose 18 digits come from one 128-bit
+// product m x 5^s with 0 <= s <= 27: normal values from about 1e-9 to 1e18,
+// the range of every quantity a pass prints.  The same steps as
+// decimalDigits() takes for them, without its wide products; any other
+// value is handed to it.
+__extension__ typedef unsigned __int128 Uint128;
+
+constexpr std::array<std::uint64_t, 28> FIVES = [] {
+  std::array<std::uint64_t, 28> table{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& entry : table) {
+    entry = power;
+    power *= 5;
+  }
+  return table;
+}();
+
+constexpr std::uint64_t TEN_TO_17 = 100000000000000000ull;
+constexpr std::uint64_t TEN_TO_18 = 1000000000000000000ull;
+
+DecimalDigits digitsOf(Real value) {
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const std::uint32_t biased = (bits >> 23) & 0xFFu;
+  const int q = static_cast<int>(biased) - 150;  // |value| = m x 2^q
+  // 2^k <= |value| < 2^(k+1), k = q + 23, so e is this or one more.
+  int e = (((q + 23) * 78913) >> 18) + 1;
+  const int s = 18 - e;
+  if (biased == 0 || biased == 0xFFu || s < 0 || s > 27) return decimalDigits(value);
+  const std::uint32_t m = (bits & 0x7FFFFFu) | 0x800000u;
+  // floor(2 x |value| x 10^s) = m x 5^s x 2^shift: below 2^65 whatever e
+  // was, and m x 5^s < 2^87, so the shift lies between -26 and 38.
+  const Uint128 scaled = static_cast<Uint128>(m) * FIVES[static_cast<std::size_t>(s)];
+  const int shift = q + 1 + s;
+  Uint128 twice;
+  bool flooredAway = false;
+  if (shift >= 0) {
+    twice = scaled << shift;
+  } else {
+    twice = scaled >> -shift;
+    // 5^s is odd: the bits shifted out are those of m.
+    flooredAway = std::countr_zero(m) < -shift;
+  }
+  if (twice >= 2 * static_cast<Uint128>(TEN_TO_18)) {
+    // e was one too small: one digit fewer, and what it held is floored away.
+    if ((twice >> 64) == 0) {
+      const auto narrow = static_cast<std::uint64_t>(twice);
+      flooredAway = flooredAway || narrow % 10 != 0;
+      twice = narrow / 10;
+    } else {
+      flooredAway = flooredAway || twice % 10 != 0;
+      twice /= 10;
+    }
+    ++e;
+  }
+  DecimalDigits x;
+  x.negative = (bits >> 31) != 0;
+  std::uint64_t n = static_cast<std::uint64_t>(twice >> 1);
+  if ((twice & 1) != 0 && (flooredAway || (n & 1) != 0)) {
+    if (++n == TEN_TO_18) {
+      n = TEN_TO_17;
+      ++e;
+    }
+  }
+  x.n = n;
+  x.exponent = e;
+  return x;
+}
+
 // 10^0 .. 10^18.
 constexpr std::array<std::uint64_t, 19> POWERS_OF_TEN = [] {
   std::array<std::uint64_t, 19> table{};
@@ -99,7 +167,7 @@ KeptDigits keepDigitsOf(std::uint64_t n) {
   return {n / unit, n % unit, unit / 2};
 }
 
-KeptDigits keepDigits(std::uint64_t n, int keep) {
+[[gnu::always_inline]] inline KeptDigits keepDigits(std::uint64_t n, int keep) {
   // A constant divisor for every case, so that none takes a division.
   switch (keep) {
     case 0: return keepDigitsOf<0>(n);
@@ -334,7 +402,7 @@ void renderIntegerField(Integer value, int w, char* field) {
 void renderFixedField(Real value, int w, int d, char* field) {
   if (w <= 0) return;
   if (renderNonFinite(value, w, field)) return;
-  const DecimalDigits x = decimalDigits(value);
+  const DecimalDigits x = digitsOf(value);
   const int k = x.exponent + d;
   if (k >= w) {
     fill(field, w, '*');
@@ -367,8 +435,12 @@ void renderExponentDigits(const SignificantDigits& x, int w, int d, char* field)
 
 void renderExponentField(Real value, int w, int d, char* field) {
   if (w <= 0) return;
-  if (renderNonFinite(value, w, field)) return;
-  layOutExponent(decimalDigits(value), w, d, field);
+  if ((std::bit_cast<std::uint32_t>(value) & 0x7F800000u) == 0x7F800000u) {
+    renderNonFinite(value, w, field);
+    return;
+  }
+  const DecimalDigits x = digitsOf(value);
+  if (!layOutExponentFast(x, w, d, field)) layOutExponentGeneral(x, w, d, field);
 }
 
 std::string renderInteger(Integer value, int w) {
