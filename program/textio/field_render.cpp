@@ -325,6 +325,37 @@ bool layOutExponentFast(const DecimalDigits& x, int w, int d, char* field) {
   }
   const int magnitude = e < 0 ? -e : e;
   if (magnitude >= 100) return false;
+  const int left = w - used;  // the positions before the point
+  const bool showSign = x.negative && d > 0 && !zero;
+
+  if (d >= 5 && d <= 17 && left <= 8 && w >= 8) {
+    // The usual fields, written in place by whole words, each store
+    // overwriting what the one before it wrote beyond its own part: blanks
+    // over the first eight positions, zeros over the eight before the
+    // exponent, the point and nine digits, the exponent.
+    if (showSign && left < 1) {
+      fill(field, w, '*');
+      return true;
+    }
+    constexpr std::uint64_t BLANKS = 0x2020202020202020ull;
+    constexpr std::uint64_t ZEROS = 0x3030303030303030ull;
+    std::memcpy(field, &BLANKS, 8);
+    if (d > SHOWN_DIGITS) std::memcpy(field + w - 12, &ZEROS, 8);
+    char* const point = field + left;
+    point[0] = '.';
+    point[1] = static_cast<char>('0' + shown9 / 100000000u);
+    const std::uint64_t rest = eightDigits(shown9 % 100000000u);
+    std::memcpy(point + 2, &rest, 8);
+    char* const exponent = field + w - 4;
+    exponent[0] = 'E';
+    exponent[1] = e < 0 ? '-' : '+';
+    std::memcpy(exponent + 2, DIGIT_PAIRS.data() + 2 * magnitude, 2);
+    // The zero before the point and the sign, as finishLeft places them.
+    int at = left;
+    if (at >= (x.negative ? 2 : 1)) field[--at] = '0';
+    if (showSign) field[--at] = '-';
+    return true;
+  }
 
   char scratch[SCRATCH_SIZE];
   std::memset(scratch, ' ', sizeof scratch);
@@ -341,16 +372,16 @@ bool layOutExponentFast(const DecimalDigits& x, int w, int d, char* field) {
   std::memcpy(exponent + 2, DIGIT_PAIRS.data() + 2 * magnitude, 2);
 
   // The zero before the point and the sign, as finishLeft places them.
-  int left = w - used;
-  if (left >= (x.negative ? 2 : 1)) {
-    scratch[SCRATCH_END - w + --left] = '0';
+  int at = left;
+  if (at >= (x.negative ? 2 : 1)) {
+    scratch[SCRATCH_END - w + --at] = '0';
   }
-  if (x.negative && d > 0 && !zero) {
-    if (left < 1) {
+  if (showSign) {
+    if (at < 1) {
       fill(field, w, '*');
       return true;
     }
-    scratch[SCRATCH_END - w + --left] = '-';
+    scratch[SCRATCH_END - w + --at] = '-';
   }
   std::memcpy(field, scratch + (SCRATCH_END - w), static_cast<std::size_t>(w));
   return true;

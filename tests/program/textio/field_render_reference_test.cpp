@@ -34,6 +34,7 @@ const std::vector<Shape> EXPONENT_SHAPES = {
     {8, 1},  {9, 4},  {10, 4}, {16, 9},  {15, 9}, {14, 9},  // the zero, the sign
     {17, 10}, {13, 8}, {30, 20}, {45, 40}, {46, 40}, {47, 40}, {48, 41},  // many zeros
     {33, 4}, {34, 4}, {35, 4}, {60, 9},  {120, 12},                       // wide
+    {22, 17}, {23, 18}, {24, 17}, {22, 18}, {20, 10}, {22, 9}, {23, 9}, {13, 5}, {10, 5}, {11, 5},  // word stores
 };
 
 const std::vector<Shape> FIXED_SHAPES = {
@@ -45,25 +46,28 @@ const std::vector<Shape> FIXED_SHAPES = {
 const std::vector<Shape> PROGRAM_EXPONENT_SHAPES = {{15, 7}, {11, 4}, {12, 5}, {19, 12}, {9, 4}};
 const std::vector<Shape> PROGRAM_FIXED_SHAPES = {{13, 5}, {20, 11}};
 
+// Renders into a buffer with guard bytes on both sides; a write outside the
+// field shows as a changed guard in the text compared.
+constexpr int GUARD = 16;
+
+template <class Render>
+std::string guarded(int w, Render render) {
+  std::string buffer(static_cast<std::size_t>(w + 2 * GUARD), '\x7f');
+  render(buffer.data() + GUARD);
+  return buffer;
+}
+
 std::string fastExponent(Real value, int w, int d) {
-  std::string field(static_cast<std::size_t>(w), '\x7f');
-  renderExponentField(value, w, d, field.data());
-  return field;
+  return guarded(w, [&](char* f) { renderExponentField(value, w, d, f); });
 }
 std::string referenceExponent(Real value, int w, int d) {
-  std::string field(static_cast<std::size_t>(w), '\x7f');
-  reference::renderExponentField(value, w, d, field.data());
-  return field;
+  return guarded(w, [&](char* f) { reference::renderExponentField(value, w, d, f); });
 }
 std::string fastFixed(Real value, int w, int d) {
-  std::string field(static_cast<std::size_t>(w), '\x7f');
-  renderFixedField(value, w, d, field.data());
-  return field;
+  return guarded(w, [&](char* f) { renderFixedField(value, w, d, f); });
 }
 std::string referenceFixed(Real value, int w, int d) {
-  std::string field(static_cast<std::size_t>(w), '\x7f');
-  reference::renderFixedField(value, w, d, field.data());
-  return field;
+  return guarded(w, [&](char* f) { reference::renderFixedField(value, w, d, f); });
 }
 
 std::string describe(Real value) {
