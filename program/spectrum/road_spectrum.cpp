@@ -1,6 +1,6 @@
 #include "program/spectrum/road_spectrum.h"
 
-#include "program/spectrum/rounded_power.h"
+#include "program/spectrum/rounded_from_double.h"
 #include "program/textio/checked_math.h"
 
 namespace niwelak {

@@ -50,7 +50,7 @@ constexpr std::array<std::uint64_t, 28> FIVES = [] {
 constexpr std::uint64_t TEN_TO_17 = 100000000000000000ull;
 constexpr std::uint64_t TEN_TO_18 = 1000000000000000000ull;
 
-DecimalDigits digitsOf(Real value) {
+[[gnu::always_inline]] inline DecimalDigits digitsOf(Real value) {
   const auto bits = std::bit_cast<std::uint32_t>(value);
   const std::uint32_t biased = (bits >> 23) & 0xFFu;
   const int q = static_cast<int>(biased) - 150;  // |value| = m x 2^q
@@ -276,7 +276,7 @@ void layOutExponentGeneral(const DecimalDigits& x, int w, int d, char* field) {
 // as they are, they read left to right.  Each step splits every lane of the
 // word into its quotient and remainder by 10^4, 10^2 and 10 at once; the
 // products stay within their lanes for these lane values.
-std::uint64_t eightDigits(std::uint32_t v) {
+[[gnu::always_inline]] inline std::uint64_t eightDigits(std::uint32_t v) {
   static_assert(std::endian::native == std::endian::little, "the digit word is laid out for little-endian stores");
   std::uint64_t x = (v / 10000) | (static_cast<std::uint64_t>(v % 10000) << 32);
   // floor(y x 10486 / 2^20) = floor(y / 100) for y < 10^4.
@@ -303,7 +303,7 @@ constexpr int SCRATCH_SIZE = SCRATCH_END + 48;
 // digits always, the zeros after them as one block, then the exponent over
 // whatever of them ran past the digits, and the field copied out whole.
 // Returns false, writing nothing, outside those bounds.
-bool layOutExponentFast(const DecimalDigits& x, int w, int d, char* field) {
+[[gnu::always_inline]] inline bool layOutExponentFast(const DecimalDigits& x, int w, int d, char* field) {
   const int used = 1 + d + 4;
   if (d > FAST_MAX_D || used > w || w - used > FAST_LEADING) return false;
   const int keep = d < SHOWN_DIGITS ? d : SHOWN_DIGITS;

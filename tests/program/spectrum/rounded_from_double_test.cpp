@@ -1,4 +1,4 @@
-#include "program/spectrum/rounded_power.h"
+#include "program/spectrum/rounded_from_double.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +112,83 @@ TEST(RoundedScaledPower, LeavesUnusualArgumentsToTheCheckedPower) {
   for (const Case& c : cases) {
     Real fast = -1.0f;
     EXPECT_FALSE(roundedScaledPower(c.G, c.r, c.y, fast)) << c.G << " " << static_cast<double>(c.r) << " " << c.y;
+  }
+}
+
+// What the tyre filter stored before there was a fast path.
+Real extendedSineRatio(Extended x, Real divisor) { return static_cast<Real>(std::sin(x) / divisor); }
+
+// The filter's arguments OMEGA x SLA on many grids and contact lengths,
+// through the first zeros of the sine and beyond, and random products of
+// two Reals: every decided value is the extended one, bit for bit.
+TEST(RoundedSineRatio, AgreesOnTyreFilterArguments) {
+  long decided = 0;
+  long total = 0;
+  const auto check = [&](Real OMEGA, Real SLA) {
+    const Extended x = static_cast<Extended>(OMEGA) * SLA;
+    const Real divisor = static_cast<Real>(x);
+    if (divisor == 0.0f) return ::testing::AssertionSuccess();
+    ++total;
+    Real fast = -1.0f;
+    if (!roundedSineRatio(x, divisor, fast)) return ::testing::AssertionSuccess();
+    ++decided;
+    const Real expected = extendedSineRatio(x, divisor);
+    if (std::bit_cast<std::uint32_t>(fast) == std::bit_cast<std::uint32_t>(expected)) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "OMEGA " << OMEGA << " SLA " << SLA << ": " << fast << ", extended "
+                                         << expected;
+  };
+  for (const Real DOMEGA : {0.0613592f, 0.0306796f, 0.122718f, 0.613592f, 0.00613592f}) {
+    for (const Real SLA : {0.1f, 0.05f, 0.15f, 0.2f, 0.3f, 0.5f, 1.0f, 0.01f}) {
+      for (Integer I = 2; I <= 2049; ++I) {
+        ASSERT_TRUE(check(static_cast<Real>(static_cast<Extended>(I - 1) * DOMEGA), SLA));
+      }
+    }
+  }
+  std::mt19937 random(2401033u);
+  std::uniform_real_distribution<float> omega(0.0f, 200.0f);
+  std::uniform_real_distribution<float> sla(0.0f, 2.0f);
+  for (int n = 0; n < 300000; ++n) ASSERT_TRUE(check(omega(random), sla(random)));
+  EXPECT_GE(decided, total - total / 10000) << decided << " of " << total;
+}
+
+// Arguments near a multiple of pi give tiny sines: still decided exactly
+// where the double sine is close enough, left alone where the quotient
+// lies on a halfway point.
+TEST(RoundedSineRatio, NearZerosOfTheSine) {
+  for (int k = 1; k <= 20; ++k) {
+    const Real nearest = static_cast<Real>(k * 3.14159265358979323846L);
+    Real x = nearest;
+    for (int step = 0; step < 8; ++step) x = std::nextafter(x, 0.0f);
+    for (int step = 0; step < 17; ++step, x = std::nextafter(x, INFINITY)) {
+      Real fast = -1.0f;
+      if (roundedSineRatio(x, x, fast)) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(fast), std::bit_cast<std::uint32_t>(extendedSineRatio(x, x))) << x;
+      }
+    }
+  }
+  // sin(x)/1 for x a Real: never near a halfway point of the Reals, it is
+  // decided; a divisor that puts the quotient on one is not.
+  Real fast = -1.0f;
+  EXPECT_TRUE(roundedSineRatio(0.5L, 1.0f, fast));
+  EXPECT_EQ(fast, static_cast<Real>(std::sin(0.5L)));
+}
+
+// Arguments that a double does not hold, that the checked sine warns about,
+// and divisors that are zero or not finite are never decided here.
+TEST(RoundedSineRatio, LeavesUnusualArgumentsToTheCheckedSine) {
+  const struct {
+    Extended x;
+    Real divisor;
+  } cases[] = {
+      {1.0L + 0x1p-60L, 1.0f}, {1e6L, 1.0f},          {-1e6L, 1.0f},       {INFINITY, 1.0f},
+      {NAN, 1.0f},             {0.5L, 0.0f},          {0.5L, INFINITY},    {0.5L, NAN},
+      {0.0L, 1.0f},            {1e-30L, 1e-30f},
+  };
+  for (const auto& c : cases) {
+    Real fast = -1.0f;
+    EXPECT_FALSE(roundedSineRatio(c.x, c.divisor, fast)) << static_cast<double>(c.x) << " " << c.divisor;
   }
 }
 
