@@ -1,6 +1,8 @@
 #include "program/synthesis/rounded_trig.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace niwelak {
 namespace {
@@ -20,11 +22,23 @@ bool exactInDouble(Extended x, double& d) {
   return static_cast<Extended>(d) == x && std::fabs(d) <= SMALL_ANGLE;
 }
 
+// The Real next to r on the side of v: the neighbour in the order of
+// magnitudes, one step of the bit pattern; from a zero, the smallest
+// subnormal of v's sign.  What nextafter(r, +-infinity) gives for a finite r.
+Real neighbourToward(Real r, double v) {
+  const bool up = v >= static_cast<double>(r);
+  if (r == 0.0f) return up ? 0x1p-149f : -0x1p-149f;
+  const auto bits = std::bit_cast<std::uint32_t>(r);
+  // Away from zero the pattern grows, toward zero it shrinks, either sign.
+  const bool away = up == (r > 0.0f);
+  return std::bit_cast<Real>(away ? bits + 1 : bits - 1);
+}
+
 // Whether every number within ULPS units of v rounds to the same Real as v.
 bool decidesRounding(double v) {
   const Real r = static_cast<Real>(v);
   if (!std::isfinite(r)) return false;
-  const double toward = static_cast<double>(v >= r ? std::nextafter(r, INFINITY) : std::nextafter(r, -INFINITY));
+  const double toward = static_cast<double>(neighbourToward(r, v));
   // Halfway between two Reals is a double exactly.
   const double halfway = (static_cast<double>(r) + toward) / 2;
   const double slack = ULPS * std::fabs(v) * 0x1p-52 + 0x1p-1074;
