@@ -68,7 +68,28 @@ class FormatControl {
   // took the last item.
   std::size_t pc_ = 0;
   bool afterDescriptor_ = false;  // the separator to come follows a data descriptor
-  std::vector<Group> stack_;
+  // The open groups, the whole text at the bottom.  Its slots are kept from
+  // statement to statement, so entering a group only fills one in.
+  class GroupStack {
+   public:
+    void clear() { depth_ = 0; }
+    void push_back(const Group& group) {
+      if (depth_ == slots_.size()) {
+        slots_.push_back(group);
+      } else {
+        slots_[depth_] = group;
+      }
+      ++depth_;
+    }
+    void pop_back() { --depth_; }
+    Group& back() { return slots_[depth_ - 1]; }
+    std::size_t size() const { return depth_; }
+
+   private:
+    std::vector<Group> slots_;
+    std::size_t depth_ = 0;
+  };
+  GroupStack stack_;
   // The group written last directly inside the outer parentheses, for reversion.
   bool haveLastTopGroup_ = false;
   bool lastTopGroupCompleted_ = false;
