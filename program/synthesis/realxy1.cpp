@@ -67,10 +67,10 @@ void REALXY1(Real* TRACE1, Real* TRACE2, Complex* CWORK, Integer NX, Real& H, co
   };
 
   // Pass 2: the part of the second trace coherent with the first, drawn
-  // with the phases of pass 1.
+  // with the phases of pass 1; GAMMA from double precision where it decides.
   PHINIT();
   fillAndTransform(CWORK, NX, ND, [&](Integer K) {
-    const Real GAMMA = static_cast<Real>(checkedExp(nextExponent()));
+    const Real x = nextExponent(); Real GAMMA = 0; if (!roundedExp(x, GAMMA)) GAMMA = static_cast<Real>(checkedExp(x));
     const Real arg = static_cast<Real>(gwm(K) * SCALE);
     return static_cast<Real>(checkedSqrt(arg) * GAMMA);
   });

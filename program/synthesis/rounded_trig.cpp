@@ -45,7 +45,20 @@ bool decidesRounding(double v) {
   return std::fabs(v - halfway) > slack;
 }
 
+// Well inside the arguments at which the checked exponential warns, and
+// with results far from the subnormal Reals.
+constexpr double MAX_EXP_ARGUMENT = 80.0;
+
 }  // namespace
+
+bool roundedExp(Real x, Real& value) {
+  const double d = static_cast<double>(x);
+  if (!(std::fabs(d) <= MAX_EXP_ARGUMENT)) return false;
+  const double e = std::exp(d);
+  if (!decidesRounding(e)) return false;
+  value = static_cast<Real>(e);
+  return true;
+}
 
 Real roundedSin(Extended x) {
   double d = 0.0;

@@ -19,4 +19,10 @@ Real roundedCos(Extended x);
 Real roundedScaledSin(Real A, Real x);
 Real roundedScaledCos(Real A, Real x);
 
+// Sets value to Real(e^x) and returns true where double precision decides
+// it; returns false, leaving value alone, near a halfway point and for
+// arguments at which the checked exponential warns, so that the caller's
+// own checked call gives the value and any warning.
+bool roundedExp(Real x, Real& value);
+
 }  // namespace niwelak

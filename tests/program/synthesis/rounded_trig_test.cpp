@@ -61,5 +61,45 @@ TEST(RoundedTrig, LargeAndExtendedArgumentsTakeTheExtendedPath) {
   }
 }
 
+// The coherence factors of every line of several grids and coherences, and
+// random exponents: a decided exponential is the extended one rounded, bit
+// for bit, and nearly every argument up to 80 is decided; the arguments at
+// which the checked exponential warns never are.
+TEST(RoundedTrig, DecidedExponentialIsTheRoundedExtendedValue) {
+  long decided = 0;
+  long total = 0;
+  const auto check = [&](Real x) {
+    // Beyond 80 the checked exponential is near its warnings: never decided.
+    if (std::fabs(x) <= 80.0f) ++total;
+    Real fast = -1.0f;
+    if (!roundedExp(x, fast)) return true;
+    ++decided;
+    return std::fabs(x) <= 80.0f && bits(fast) == bits(static_cast<Real>(std::exp(static_cast<Extended>(x))));
+  };
+  for (const Real DOMEGA : {0.0613592f, 0.0306796f, 0.122718f, 0.613592f}) {
+    for (const Real COHEXP : {-0.14f, -0.7f, -0.01f, -1.4f, -7.0f, -0.35f}) {
+      Real OM = 0.0f;
+      for (Integer K = 2; K <= 1025; ++K) {
+        const Extended om = static_cast<Extended>(OM) + DOMEGA;
+        const Real x = static_cast<Real>(om * COHEXP);
+        OM = static_cast<Real>(om);
+        ASSERT_TRUE(check(x)) << x;
+      }
+    }
+  }
+  std::mt19937 draw(2401034u);
+  std::uniform_real_distribution<float> exponent(-80.0f, 80.0f);
+  for (int n = 0; n < 300000; ++n) {
+    const Real x = exponent(draw);
+    ASSERT_TRUE(check(x)) << x;
+  }
+  EXPECT_GE(decided, total - total / 10000) << decided << " of " << total;
+  for (const Real x : {88.7228394f, -88.7228394f, 100.0f, -1000.0f, INFINITY, -INFINITY, NAN, 80.5f}) {
+    Real fast = -1.0f;
+    EXPECT_FALSE(roundedExp(x, fast)) << x;
+    EXPECT_EQ(fast, -1.0f);
+  }
+}
+
 }  // namespace
 }  // namespace niwelak
