@@ -70,6 +70,26 @@ int FormatControl::putReal(Real value) {
 }
 
 int FormatControl::end() {
+  // The common ends of a statement whose last item was taken by a repeated
+  // field: repetitions are left over, or the field's group closes at the
+  // final parenthesis.  Either way advance() would stop there, as here.
+  if (afterDescriptor_) {
+    const FormatStep::Kind next = program_->steps[pc_].kind;
+    Group& top = stack_.back();
+    if (top.pseudo &&
+        (next == FormatStep::Kind::Comma || next == FormatStep::Kind::Slash || next == FormatStep::Kind::Close)) {
+      if (top.remaining > 0) {
+        afterDescriptor_ = false;
+        return emitRecord();
+      }
+      if (next == FormatStep::Kind::Close && stack_.size() == 2) {
+        afterDescriptor_ = false;
+        stack_.pop_back();
+        ++pc_;
+        return emitRecord();
+      }
+    }
+  }
   if (const int error = advance(nullptr, 0, 0.0f); error != 0) return error;
   return emitRecord();
 }

@@ -74,18 +74,22 @@ class FormatControl {
    public:
     void clear() { depth_ = 0; }
     void push_back(const Group& group) {
-      if (depth_ == slots_.size()) {
-        slots_.push_back(group);
-      } else {
+      if (depth_ < slots_.size()) [[likely]] {
         slots_[depth_] = group;
+        ++depth_;
+      } else {
+        grow(group);
       }
-      ++depth_;
     }
     void pop_back() { --depth_; }
     Group& back() { return slots_[depth_ - 1]; }
     std::size_t size() const { return depth_; }
 
    private:
+    void grow(const Group& group) {
+      slots_.push_back(group);
+      ++depth_;
+    }
     std::vector<Group> slots_;
     std::size_t depth_ = 0;
   };
