@@ -13,10 +13,12 @@
 
 namespace {
 
+// More values than a branch predictor can learn, as in a pass, where the
+// signs and sizes of successive values follow no pattern.
 std::vector<float> passLikeValues() {
   std::mt19937 random(24u);
   std::uniform_real_distribution<float> mantissa(1.0f, 10.0f);
-  std::vector<float> values(4096);
+  std::vector<float> values(1 << 16);
   for (float& v : values) {
     const int decade = static_cast<int>(random() % 8u) - 6;  // 1e-6 .. 1e1
     v = mantissa(random) * std::pow(10.0f, static_cast<float>(decade)) * ((random() & 1u) != 0 ? -1.0f : 1.0f);
@@ -32,7 +34,7 @@ void field(benchmark::State& state) {
   std::array<char, 64> text{};
   std::size_t i = 0;
   for (auto _ : state) {
-    Render(values[i++ & 4095u], w, d, text.data());
+    Render(values[i++ & 0xFFFFu], w, d, text.data());
     benchmark::DoNotOptimize(text.data());
     benchmark::ClobberMemory();
   }

@@ -50,48 +50,77 @@ constexpr std::array<std::uint64_t, 28> FIVES = [] {
 constexpr std::uint64_t TEN_TO_17 = 100000000000000000ull;
 constexpr std::uint64_t TEN_TO_18 = 1000000000000000000ull;
 
+// For each binade of the Reals that digitsOf() takes, the least
+// significand m with m x 2^q >= 10^e, e the estimate floor(k log10 2) + 1
+// for the binade's k: at and above it the decimal exponent is e + 1, below
+// it e.  (2^24 when no significand reaches 10^e, 2^23 when all do.)  So the
+// exponent is exact before the product is formed, and the product has its
+// 18 digits without a correction.
+constexpr int FIRST_FAST_BINADE = 80;
+constexpr int LAST_FAST_BINADE = 200;
+
+constexpr int estimatedExponent(int q) { return (((q + 23) * 78913) >> 18) + 1; }
+
+constexpr std::array<std::uint32_t, LAST_FAST_BINADE - FIRST_FAST_BINADE + 1> NEXT_DECADE = [] {
+  std::array<std::uint32_t, LAST_FAST_BINADE - FIRST_FAST_BINADE + 1> table{};
+  for (int biased = FIRST_FAST_BINADE; biased <= LAST_FAST_BINADE; ++biased) {
+    const int q = biased - 150;
+    const int e = estimatedExponent(q);
+    // ceil(10^e / 2^q), clamped to [2^23, 2^24].
+    Uint128 least = 0;
+    if (e >= 0) {
+      Uint128 power = 1;
+      for (int i = 0; i < e; ++i) power *= 10;
+      if (q >= 0) {
+        least = (power + ((static_cast<Uint128>(1) << q) - 1)) >> q;
+      } else {
+        least = power << -q;
+      }
+    } else {
+      Uint128 power = 1;
+      for (int i = 0; i < -e; ++i) power *= 10;
+      const Uint128 numerator = q >= 0 ? 0 : static_cast<Uint128>(1) << -q;  // 2^-q, the binade holds no integer
+      least = (numerator + power - 1) / power;
+    }
+    if (least < (1u << 23)) least = 1u << 23;
+    if (least > (1u << 24)) least = 1u << 24;
+    table[static_cast<std::size_t>(biased - FIRST_FAST_BINADE)] = static_cast<std::uint32_t>(least);
+  }
+  return table;
+}();
+
 [[gnu::always_inline]] inline DecimalDigits digitsOf(Real value) {
   const auto bits = std::bit_cast<std::uint32_t>(value);
-  const std::uint32_t biased = (bits >> 23) & 0xFFu;
-  const int q = static_cast<int>(biased) - 150;  // |value| = m x 2^q
-  // 2^k <= |value| < 2^(k+1), k = q + 23, so e is this or one more.
-  int e = (((q + 23) * 78913) >> 18) + 1;
-  const int s = 18 - e;
-  if (biased == 0 || biased == 0xFFu || s < 0 || s > 27) return decimalDigits(value);
+  const int biased = static_cast<int>((bits >> 23) & 0xFFu);
+  if (biased < FIRST_FAST_BINADE || biased > LAST_FAST_BINADE) return decimalDigits(value);
+  const int q = biased - 150;  // |value| = m x 2^q
   const std::uint32_t m = (bits & 0x7FFFFFu) | 0x800000u;
-  // floor(2 x |value| x 10^s) = m x 5^s x 2^shift: below 2^65 whatever e
-  // was, and m x 5^s < 2^87, so the shift lies between -26 and 38.
+  // 10^(e-1) <= |value| < 10^e.
+  int e = estimatedExponent(q) + (m >= NEXT_DECADE[static_cast<std::size_t>(biased - FIRST_FAST_BINADE)] ? 1 : 0);
+  const int s = 18 - e;
+  if (s < 0 || s > 27) return decimalDigits(value);
+  // floor(2 x |value| x 10^s) = m x 5^s x 2^shift, in [2 x 10^17, 2 x 10^18);
+  // m x 5^s < 2^87, so the shift lies between -26 and 38.
   const Uint128 scaled = static_cast<Uint128>(m) * FIVES[static_cast<std::size_t>(s)];
   const int shift = q + 1 + s;
-  Uint128 twice;
+  std::uint64_t twice;
   bool flooredAway = false;
   if (shift >= 0) {
-    twice = scaled << shift;
+    twice = static_cast<std::uint64_t>(scaled << shift);
   } else {
-    twice = scaled >> -shift;
+    twice = static_cast<std::uint64_t>(scaled >> -shift);
     // 5^s is odd: the bits shifted out are those of m.
     flooredAway = std::countr_zero(m) < -shift;
   }
-  if (twice >= 2 * static_cast<Uint128>(TEN_TO_18)) {
-    // e was one too small: one digit fewer, and what it held is floored away.
-    if ((twice >> 64) == 0) {
-      const auto narrow = static_cast<std::uint64_t>(twice);
-      flooredAway = flooredAway || narrow % 10 != 0;
-      twice = narrow / 10;
-    } else {
-      flooredAway = flooredAway || twice % 10 != 0;
-      twice /= 10;
-    }
-    ++e;
-  }
   DecimalDigits x;
   x.negative = (bits >> 31) != 0;
-  std::uint64_t n = static_cast<std::uint64_t>(twice >> 1);
-  if ((twice & 1) != 0 && (flooredAway || (n & 1) != 0)) {
-    if (++n == TEN_TO_18) {
-      n = TEN_TO_17;
-      ++e;
-    }
+  // Half to even: up when the half is there and anything follows it, or the
+  // digit is odd.
+  std::uint64_t n = twice >> 1;
+  n += (twice & 1) & (static_cast<std::uint64_t>(flooredAway) | (n & 1));
+  if (n == TEN_TO_18) [[unlikely]] {
+    n = TEN_TO_17;
+    ++e;
   }
   x.n = n;
   x.exponent = e;
@@ -312,11 +341,11 @@ constexpr int SCRATCH_SIZE = SCRATCH_END + 48;
   bool zero = true;
   if (x.n != 0) {
     const KeptDigits split = keepDigits(x.n, keep);
-    std::uint64_t kept = split.kept;
     e = x.exponent;
     const bool up = split.rest > split.half;
     zero = !up && keep == 0;
-    if (up && ++kept == POWERS_OF_TEN[static_cast<std::size_t>(keep)]) {
+    std::uint64_t kept = split.kept + (up ? 1 : 0);
+    if (kept == POWERS_OF_TEN[static_cast<std::size_t>(keep)]) [[unlikely]] {
       // Carry out of d1: 0.999.. becomes 0.1 x 10^(e+1).
       kept = keep > 0 ? POWERS_OF_TEN[static_cast<std::size_t>(keep - 1)] : 0;
       ++e;
@@ -351,9 +380,10 @@ constexpr int SCRATCH_SIZE = SCRATCH_END + 48;
     exponent[1] = e < 0 ? '-' : '+';
     std::memcpy(exponent + 2, DIGIT_PAIRS.data() + 2 * magnitude, 2);
     // The zero before the point and the sign, as finishLeft places them.
+    // The position before them holds a blank already, or the sign.
     int at = left;
     if (at >= (x.negative ? 2 : 1)) field[--at] = '0';
-    if (showSign) field[--at] = '-';
+    if (at >= 1) field[at - 1] = showSign ? '-' : ' ';
     return true;
   }
 
