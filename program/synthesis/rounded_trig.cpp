@@ -60,6 +60,29 @@ bool roundedExp(Real x, Real& value) {
   return true;
 }
 
+bool roundedRemainder(Real G, Real S, Real x, Real& value) {
+  const double d = static_cast<double>(x);
+  if (!(d < 0.0) || !(d >= -MAX_EXP_ARGUMENT) || !std::isfinite(G) || !std::isfinite(S)) return false;
+  const double g = std::exp(d);
+  const double squared = g * g;
+  const double t = 1.0 - squared;
+  if (!(t > 0.0)) return false;
+  // G x S is exact in a double, as the product of two Reals.  The double
+  // g is within 2^-52 of e^x, its square within 2^-50.4 of e^2x, so t lies
+  // within 2^-50.4 g^2 + 2^-53 t of 1 - e^2x, and a within
+  // 2^-50.4 g^2 / t + 2^-52 of the exact value, relatively; the extended
+  // evaluation within 2^-11 of that.  Twice the bound leaves both on a's
+  // side of every halfway point it clears.
+  const double a = (static_cast<double>(G) * static_cast<double>(S)) * t;
+  const double bound = 2.0 * (0x1p-50 * squared / t + 0x1p-51);
+  const Real r = static_cast<Real>(a);
+  if (!std::isfinite(a) || !(std::fabs(a) >= 0x1p-125) || !std::isfinite(r)) return false;
+  const double halfway = (static_cast<double>(r) + static_cast<double>(neighbourToward(r, a))) / 2;
+  if (!(std::fabs(a - halfway) > bound * std::fabs(a))) return false;
+  value = r;
+  return true;
+}
+
 Real roundedSin(Extended x) {
   double d = 0.0;
   if (exactInDouble(x, d)) {

@@ -101,5 +101,76 @@ TEST(RoundedTrig, DecidedExponentialIsTheRoundedExtendedValue) {
   }
 }
 
+// The independent share of a line, Real(G S (1 - e^2x)) with e^x, its
+// square and the difference in extended precision: where decided, the same
+// bits, over spectrum levels, scales and coherence exponents from tiny to
+// large; never decided for x >= 0 or where the checked exponential warns.
+TEST(RoundedTrig, DecidedRemainderIsTheRoundedExtendedValue) {
+  const auto extended = [](Real G, Real S, Real x) {
+    const Extended gamma = std::exp(static_cast<Extended>(x));
+    return static_cast<Real>(static_cast<Extended>(G) * S * (1.0L - gamma * gamma));
+  };
+  std::mt19937 draw(2401035u);
+  std::uniform_real_distribution<float> logLevel(-14.0f, 0.0f);
+  std::uniform_real_distribution<float> logExponent(-9.0f, 1.9f);
+  long decided = 0;
+  long total = 0;
+  for (int n = 0; n < 400000; ++n) {
+    const Real G = std::pow(10.0f, logLevel(draw));
+    const Real S = std::pow(10.0f, logLevel(draw) / 7);
+    const Real x = -std::pow(10.0f, logExponent(draw));
+    Real fast = -1.0f;
+    // Exponents as a pass forms them, |x| >= 1e-3, are nearly all decided;
+    // nearer zero 1 - e^2x cancels and more are left over.
+    const bool usual = x <= -1e-3f;
+    if (usual) ++total;
+    if (!roundedRemainder(G, S, x, fast)) continue;
+    if (usual) ++decided;
+    ASSERT_EQ(bits(fast), bits(extended(G, S, x))) << G << " " << S << " " << x;
+  }
+  EXPECT_GE(decided, total - total / 1000) << decided << " of " << total;
+  for (const Real x : {0.0f, -0.0f, 1.0f, 1e-30f, -80.5f, -100.0f, NAN, -INFINITY, INFINITY}) {
+    Real fast = -1.0f;
+    EXPECT_FALSE(roundedRemainder(1e-5f, 0.03f, x, fast)) << x;
+    EXPECT_EQ(fast, -1.0f);
+  }
+  Real fast = -1.0f;
+  EXPECT_FALSE(roundedRemainder(0.0f, 0.03f, -0.5f, fast));
+  EXPECT_FALSE(roundedRemainder(INFINITY, 0.03f, -0.5f, fast));
+  EXPECT_FALSE(roundedRemainder(1e-5f, NAN, -0.5f, fast));
+  // An exponent so small that 1 - e^2x loses its digits to cancellation.
+  EXPECT_FALSE(roundedRemainder(1e-5f, 0.03f, -1e-12f, fast));
+}
+
+// Levels whose share lies within 2^-47 of a point halfway between two
+// Reals, found by trying level after level: at that distance the double
+// result is within its error bound of the halfway point, so some must be
+// left to the extended computation, and any decided must still be right.
+TEST(RoundedTrig, RemainderNearAHalfwayPointIsLeftToTheExtendedPath) {
+  const Real S = 0.0306796f;
+  const Real x = -0.3f;
+  const double t = 1.0 - std::exp(2.0 * static_cast<double>(x));
+  int found = 0;
+  int refused = 0;
+  for (std::uint32_t pattern = 0x37000000u; pattern < 0x37000000u + (1u << 23); ++pattern) {
+    const Real G = std::bit_cast<Real>(pattern);
+    const double a = static_cast<double>(G) * static_cast<double>(S) * t;
+    const Real r = static_cast<Real>(a);
+    const Real other = std::nextafter(r, a >= static_cast<double>(r) ? INFINITY : -INFINITY);
+    const double halfway = (static_cast<double>(r) + static_cast<double>(other)) / 2;
+    if (std::fabs(a - halfway) >= 0x1p-47 * std::fabs(a)) continue;
+    ++found;
+    Real fast = -1.0f;
+    if (!roundedRemainder(G, S, x, fast)) {
+      ++refused;
+      continue;
+    }
+    const Extended gamma = std::exp(static_cast<Extended>(x));
+    EXPECT_EQ(bits(fast), bits(static_cast<Real>(static_cast<Extended>(G) * S * (1.0L - gamma * gamma)))) << G;
+  }
+  EXPECT_GE(found, 3);
+  EXPECT_GE(refused, 1) << found;
+}
+
 }  // namespace
 }  // namespace niwelak
