@@ -362,7 +362,7 @@ constexpr int SCRATCH_SIZE = SCRATCH_END + 48;
     // overwriting what the one before it wrote beyond its own part: blanks
     // over the first eight positions, zeros over the eight before the
     // exponent, the point and nine digits, the exponent.
-    if (showSign && left < 1) {
+    if (left < 1 && showSign) {
       fill(field, w, '*');
       return true;
     }

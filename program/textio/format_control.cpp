@@ -112,7 +112,8 @@ int FormatControl::writeText(std::string_view text) {
   return 0;
 }
 
-int FormatControl::handleDescriptor(const FormatStep& descriptor, Kind kind, Integer integerValue, Real realValue) {
+[[gnu::always_inline]] inline int FormatControl::handleDescriptor(const FormatStep& descriptor, Kind kind,
+                                                                   Integer integerValue, Real realValue) {
   if (descriptor.letter == 'I' && kind != Kind::Integer) return ERR_I_WITH_REAL;
   if (descriptor.letter != 'I' && kind != Kind::Real) return ERR_FE_WITH_INTEGER;
   const int w = descriptor.value;
