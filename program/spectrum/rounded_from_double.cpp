@@ -1,6 +1,8 @@
 #include "program/spectrum/rounded_from_double.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace niwelak {
 namespace {
@@ -28,8 +30,11 @@ bool decides(double a, Real& value) {
   if (!std::isfinite(a) || !(std::fabs(a) >= 0x1p-125) || std::fabs(a) > 0x1.fffffcp127) return false;
   const Real rounded = static_cast<Real>(a);
   if (!std::isfinite(rounded)) return false;
-  const double toward =
-      static_cast<double>(std::nextafter(rounded, a >= static_cast<double>(rounded) ? INFINITY : -INFINITY));
+  // The neighbouring Real on a's side, one step of the bit pattern away from
+  // or toward zero (rounded is a normal Real here, never zero).
+  const auto bits = std::bit_cast<std::uint32_t>(rounded);
+  const bool away = (a >= static_cast<double>(rounded)) == (rounded > 0.0f);
+  const double toward = static_cast<double>(std::bit_cast<Real>(away ? bits + 1 : bits - 1));
   // Halfway between two Reals is a double exactly.
   const double halfway = (static_cast<double>(rounded) + toward) / 2;
   if (!(std::fabs(a - halfway) > MARGIN * std::fabs(a))) return false;
