@@ -10,9 +10,12 @@
 // posix_spawn and timed from the start to its end, so the measurement adds
 // as little as a measurement can; the results file each leaves is removed
 // between the runs, outside the timing.  Prints one line per pair: the
-// microseconds of the program, then those of the floor.
+// microseconds of the program, then those of the floor, both wall time;
+// then the processor time (user and system) of each, which a loaded machine
+// disturbs less than the wall time.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,10 +29,16 @@ extern char** environ;
 
 namespace {
 
+struct Times {
+  long long wallUs = -1;  // -1 when the run did not end with exit code 0
+  long long cpuUs = -1;
+};
+
+long long microseconds(const timeval& t) { return static_cast<long long>(t.tv_sec) * 1000000 + t.tv_usec; }
+
 // Runs argv with stdin from `input` and stdout, stderr to files of the
-// working directory; returns the wall time in microseconds, or -1 when the
-// run did not end with exit code 0.
-long long timedRun(const std::vector<std::string>& args, const char* input) {
+// working directory; returns its wall and processor times in microseconds.
+Times timedRun(const std::vector<std::string>& args, const char* input) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -42,13 +51,15 @@ long long timedRun(const std::vector<std::string>& args, const char* input) {
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
+  if (spawned != 0) return {};
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) return {};
   const auto end = std::chrono::steady_clock::now();
   unlink("NIWZBIOR.WYN");
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return std::chrono::duration_cast<std::chrono::microseconds>(end - start).count();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  return {std::chrono::duration_cast<std::chrono::microseconds>(end - start).count(),
+          microseconds(usage.ru_utime) + microseconds(usage.ru_stime)};
 }
 
 }  // namespace
@@ -63,19 +74,19 @@ int main(int argc, char** argv) {
   const std::vector<std::string> floor{argv[4], argv[5], argv[6]};
   unlink("NIWZBIOR.WYN");
   for (int i = 0; i < pairs; ++i) {
-    long long programUs = 0, floorUs = 0;
+    Times programTimes, floorTimes;
     if (i % 2 == 0) {
-      programUs = timedRun(program, argv[2]);
-      floorUs = timedRun(floor, "/dev/null");
+      programTimes = timedRun(program, argv[2]);
+      floorTimes = timedRun(floor, "/dev/null");
     } else {
-      floorUs = timedRun(floor, "/dev/null");
-      programUs = timedRun(program, argv[2]);
+      floorTimes = timedRun(floor, "/dev/null");
+      programTimes = timedRun(program, argv[2]);
     }
-    if (programUs < 0 || floorUs < 0) {
+    if (programTimes.wallUs < 0 || floorTimes.wallUs < 0) {
       std::fprintf(stderr, "pass_pair_timer: a run did not end normally (pair %d)\n", i + 1);
       return 1;
     }
-    std::printf("%lld %lld\n", programUs, floorUs);
+    std::printf("%lld %lld %lld %lld\n", programTimes.wallUs, floorTimes.wallUs, programTimes.cpuUs, floorTimes.cpuUs);
   }
   return 0;
 }

@@ -51,10 +51,15 @@ void MOST2(const Real* A, Integer M, Integer N, [[maybe_unused]] Integer K, Inte
     return A[static_cast<std::ptrdiff_t>(I - 1) +
              static_cast<std::ptrdiff_t>(M) * ((J - 1) + static_cast<std::ptrdiff_t>(N) * (L - 1))];
   };
-  startStatistics(at(1, 1), STAT);
+  // The sums run in a vector of their own, stored once at the end: the same
+  // roundings, without reading STAT back after every store into memory that
+  // could, for all the compiler knows, be the grid itself.
+  Real running[5];
+  startStatistics(at(1, 1), running);
   for (Integer J = 1; J <= N; ++J) {
-    for (Integer I = 1; I <= M; ++I) visitValue(at(I, J), STAT);
+    for (Integer I = 1; I <= M; ++I) visitValue(at(I, J), running);
   }
+  for (int i = 0; i < 5; ++i) STAT[i] = running[i];
   // The count is the 32-bit product, wrapping as the integer arithmetic of
   // the program does.
   const auto count = static_cast<Integer>(static_cast<std::uint32_t>(M) * static_cast<std::uint32_t>(N));

@@ -1,9 +1,9 @@
 #include "program/spectrum/tyre_filter.h"
 
+#include "program/spectrum/rounded_from_double.h"
 #include "program/textio/checked_math.h"
 
 namespace niwelak {
-
 namespace {
 constexpr Real LOWEST_FILTERED_OMEGA = 1.0E-9f;
 }
@@ -14,7 +14,7 @@ Real tyreFilterFactorSquared(Real OMEGA, Real SLA) {
     // The sine sees the unrounded argument, the divisor its rounded value.
     const Extended x = static_cast<Extended>(OMEGA) * SLA;
     const Real divisor = static_cast<Real>(x);
-    if (divisor != 0.0f) F = static_cast<Real>(checkedSin(x) / divisor);
+    if (divisor != 0.0f && !roundedSineRatio(x, divisor, F)) F = static_cast<Real>(checkedSin(x) / divisor);
   }
   return static_cast<Real>(static_cast<Extended>(F) * F);
 }

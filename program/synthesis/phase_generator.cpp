@@ -19,11 +19,11 @@ Real U = SEED;
 void PHINIT() { U = SEED; }
 
 Real PHNEXT() {
-  // A float times 3125 needs at most 36 significant bits, so the extended
-  // product is exact; the whole part is taken of that exact product and
-  // subtracted from the product rounded to a Real.  The difference is exact.
-  const Extended P = static_cast<Extended>(U) * MULT;
-  U = static_cast<Real>(static_cast<Real>(P) - checkedTrunc(P));
+  // A float times 3125 needs at most 36 significant bits, so the extended product is exact; the whole part
+  // is taken of that exact product (from U's bits; the checked trunc for no number) and subtracted from the
+  // product rounded to a Real.  The difference is exact.
+  const Extended P = static_cast<Extended>(U) * MULT; Extended whole = 0;
+  U = static_cast<Real>(static_cast<Real>(P) - (wholePartOfProduct(U, whole) ? whole : checkedTrunc(P)));
   // One rounding at the end: rounding U*2pi first changes the last bit of
   // about half of the phases.
   return static_cast<Real>(static_cast<Extended>(U) * TWOPI + static_cast<Extended>(MINUSPI));

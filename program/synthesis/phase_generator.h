@@ -13,4 +13,10 @@ Real PHNEXT();
 // The current state, in [0, 1).
 Real phaseState();
 
+// The whole part of the generator's product u x 3125 (truncated toward
+// zero), exactly, from the bits of u: what the extended trunc of the exact
+// product gives, without the change of rounding mode it costs.  Returns
+// false for an infinite or NaN u, which the checked trunc must see.
+bool wholePartOfProduct(Real u, Extended& whole);
+
 }  // namespace niwelak

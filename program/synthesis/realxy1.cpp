@@ -67,21 +67,21 @@ void REALXY1(Real* TRACE1, Real* TRACE2, Complex* CWORK, Integer NX, Real& H, co
   };
 
   // Pass 2: the part of the second trace coherent with the first, drawn
-  // with the phases of pass 1.
+  // with the phases of pass 1; GAMMA from double precision where it decides.
   PHINIT();
   fillAndTransform(CWORK, NX, ND, [&](Integer K) {
-    const Real GAMMA = static_cast<Real>(checkedExp(nextExponent()));
+    const Real x = nextExponent(); Real GAMMA = 0; if (!roundedExp(x, GAMMA)) GAMMA = static_cast<Real>(checkedExp(x));
     const Real arg = static_cast<Real>(gwm(K) * SCALE);
     return static_cast<Real>(checkedSqrt(arg) * GAMMA);
   });
   for (Integer n = 1; n <= NX; ++n) TRACE2[n - 1] = cwork(n).re;
 
-  // Pass 3: the independent remainder, with the generator's next phases.
-  // GAMMA squared is taken of the exponential before it is rounded.
+  // Pass 3: the independent remainder, with the generator's next phases; GAMMA squared is of the unrounded exp.
   OM = 0.0f;
   fillAndTransform(CWORK, NX, ND, [&](Integer K) {
-    const Extended gamma = checkedExp(nextExponent());
-    const Real arg = static_cast<Real>(gwm(K) * SCALE * (1.0L - gamma * gamma));
+    const Real x = nextExponent(); Real arg = 0; const bool decided = roundedRemainder(GWM[K - 1], SCALE, x, arg);
+    const Extended gamma = decided ? 0.0L : checkedExp(x);
+    if (!decided) arg = static_cast<Real>(gwm(K) * SCALE * (1.0L - gamma * gamma));
     return static_cast<Real>(checkedSqrt(arg));
   });
   for (Integer n = 1; n <= NX; ++n) {

@@ -19,4 +19,15 @@ Real roundedCos(Extended x);
 Real roundedScaledSin(Real A, Real x);
 Real roundedScaledCos(Real A, Real x);
 
+// Sets value to Real(e^x) and returns true where double precision decides
+// it; returns false, leaving value alone, near a halfway point and for
+// arguments at which the checked exponential warns, so that the caller's
+// own checked call gives the value and any warning.
+bool roundedExp(Real x, Real& value);
+
+// The same for Real(G x S x (1 - g^2)), g = e^x in extended precision and
+// the products and the difference formed in extended precision: the share
+// of a line that is not coherent.  Decided only for x < 0, where g < 1.
+bool roundedRemainder(Real G, Real S, Real x, Real& value);
+
 }  // namespace niwelak

@@ -35,13 +35,13 @@ void FormatControl::start(const FormatProgram& program, int maxRecordLength) {
   afterDescriptor_ = false;
   stack_.clear();
   // The whole text is the bottom entry.
-  stack_.push_back(Group{1, 0, 0, false, false});
+  items_ = 0;
+  stack_.push_back(Group{1, 0, 0, false, 0});
   haveLastTopGroup_ = false;
   lastTopGroupCompleted_ = false;
   lastTopGroupHoldsData_ = false;
   lastTopGroupFirst_ = 0;
   lastTopGroupRepeat_ = 1;
-  anyData_ = false;
 }
 
 int FormatControl::putInteger(Integer value) {
@@ -51,10 +51,45 @@ int FormatControl::putInteger(Integer value) {
 
 int FormatControl::putReal(Real value) {
   const Kind kind = Kind::Real;
+  // The common way of a list of Reals: the last item was taken by a repeated
+  // field that has repetitions left, and a separator or parenthesis follows
+  // it, so this item meets the same descriptor again, as advance() would
+  // find it.
+  if (afterDescriptor_) {
+    const FormatStep::Kind next = program_->steps[pc_].kind;
+    Group& top = stack_.back();
+    if (top.pseudo && top.remaining > 0 &&
+        (next == FormatStep::Kind::Comma || next == FormatStep::Kind::Slash || next == FormatStep::Kind::Close)) {
+      afterDescriptor_ = false;
+      --top.remaining;
+      pc_ = top.first;
+      return takeDescriptor(program_->steps[pc_], kind, 0, value);
+    }
+  }
   return advance(&kind, 0, value);
 }
 
 int FormatControl::end() {
+  // The common ends of a statement whose last item was taken by a repeated
+  // field: repetitions are left over, or the field's group closes at the
+  // final parenthesis.  Either way advance() would stop there, as here.
+  if (afterDescriptor_) {
+    const FormatStep::Kind next = program_->steps[pc_].kind;
+    Group& top = stack_.back();
+    if (top.pseudo &&
+        (next == FormatStep::Kind::Comma || next == FormatStep::Kind::Slash || next == FormatStep::Kind::Close)) {
+      if (top.remaining > 0) {
+        afterDescriptor_ = false;
+        return emitRecord();
+      }
+      if (next == FormatStep::Kind::Close && stack_.size() == 2) {
+        afterDescriptor_ = false;
+        stack_.pop_back();
+        ++pc_;
+        return emitRecord();
+      }
+    }
+  }
   if (const int error = advance(nullptr, 0, 0.0f); error != 0) return error;
   return emitRecord();
 }
@@ -77,7 +112,8 @@ int FormatControl::writeText(std::string_view text) {
   return 0;
 }
 
-int FormatControl::handleDescriptor(const FormatStep& descriptor, Kind kind, Integer integerValue, Real realValue) {
+[[gnu::always_inline]] inline int FormatControl::handleDescriptor(const FormatStep& descriptor, Kind kind,
+                                                                   Integer integerValue, Real realValue) {
   if (descriptor.letter == 'I' && kind != Kind::Integer) return ERR_I_WITH_REAL;
   if (descriptor.letter != 'I' && kind != Kind::Real) return ERR_FE_WITH_INTEGER;
   const int w = descriptor.value;
@@ -96,8 +132,17 @@ int FormatControl::handleDescriptor(const FormatStep& descriptor, Kind kind, Int
   }
   p_ += w;
   h_ = std::max(h_, p_);
-  for (Group& g : stack_) g.holdsData = true;
-  anyData_ = true;
+  ++items_;
+  return 0;
+}
+
+// The waiting item at a descriptor step, format control then resting just
+// after it.
+int FormatControl::takeDescriptor(const FormatStep& descriptor, Kind kind, Integer integerValue, Real realValue) {
+  if (descriptor.error != 0) return descriptor.error;
+  if (const int error = handleDescriptor(descriptor, kind, integerValue, realValue); error != 0) return error;
+  ++pc_;
+  afterDescriptor_ = true;
   return 0;
 }
 
@@ -111,7 +156,7 @@ void FormatControl::openGroup(int repeat) {
     lastTopGroupFirst_ = pc_;
     lastTopGroupRepeat_ = repeat;
   }
-  stack_.push_back(Group{repeat, repeat - 1, pc_, false, false});
+  stack_.push_back(Group{repeat, repeat - 1, pc_, false, items_});
 }
 
 // Runs format control until the waiting item has been rendered, or, with no
@@ -153,10 +198,10 @@ int FormatControl::advance(const Kind* waiting, Integer integerValue, Real realV
         ++pc_;
         if (stack_.size() == 1) {
           if (waiting == nullptr) return 0;
-          if (!anyData_) return ERR_REVERSION_WITHOUT_DATA;
+          if (items_ == 0) return ERR_REVERSION_WITHOUT_DATA;
           if (const int error = emitRecord(); error != 0) return error;
           if (haveLastTopGroup_ && lastTopGroupCompleted_ && lastTopGroupHoldsData_) {
-            stack_.push_back(Group{lastTopGroupRepeat_, lastTopGroupRepeat_ - 1, lastTopGroupFirst_, false, false});
+            stack_.push_back(Group{lastTopGroupRepeat_, lastTopGroupRepeat_ - 1, lastTopGroupFirst_, false, items_});
             lastTopGroupCompleted_ = false;
             pc_ = lastTopGroupFirst_;
           } else {
@@ -170,11 +215,11 @@ int FormatControl::advance(const Kind* waiting, Integer integerValue, Real realV
           pc_ = group.first;
           continue;
         }
-        const bool holdsData = group.holdsData;
+        const bool groupHoldsData = holdsData(group);
         stack_.pop_back();
         if (stack_.size() == 1) {
           lastTopGroupCompleted_ = true;
-          lastTopGroupHoldsData_ = holdsData;
+          lastTopGroupHoldsData_ = groupHoldsData;
         }
         continue;
       }
@@ -203,15 +248,11 @@ int FormatControl::advance(const Kind* waiting, Integer integerValue, Real realV
         // A repeated field is a one-item group: its later repetitions take
         // its descriptor again.
         ++pc_;
-        stack_.push_back(Group{step.value, step.value - 1, pc_, true, false});
+        stack_.push_back(Group{step.value, step.value - 1, pc_, true, items_});
         continue;
       case Step::Descriptor:
         if (waiting == nullptr) return 0;
-        if (step.error != 0) return step.error;
-        if (const int error = handleDescriptor(step, *waiting, integerValue, realValue); error != 0) return error;
-        ++pc_;
-        afterDescriptor_ = true;
-        return 0;
+        return takeDescriptor(step, *waiting, integerValue, realValue);
     }
   }
 }

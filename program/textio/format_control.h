@@ -42,11 +42,15 @@ class FormatControl {
     int remaining;
     std::size_t first;  // the group's first step (for a pseudo-group: its descriptor)
     bool pseudo;
-    bool holdsData;
+    // The items taken before the group was entered: it holds data once
+    // more have been taken.
+    long long itemsBefore;
   };
 
   int advance(const Kind* waiting, Integer integerValue, Real realValue);
   int handleDescriptor(const FormatStep& descriptor, Kind kind, Integer integerValue, Real realValue);
+  int takeDescriptor(const FormatStep& descriptor, Kind kind, Integer integerValue, Real realValue);
+  bool holdsData(const Group& group) const { return items_ > group.itemsBefore; }
   void openGroup(int repeat);
   int emitRecord();
   int writeText(std::string_view text);
@@ -64,14 +68,39 @@ class FormatControl {
   // took the last item.
   std::size_t pc_ = 0;
   bool afterDescriptor_ = false;  // the separator to come follows a data descriptor
-  std::vector<Group> stack_;
+  // The open groups, the whole text at the bottom.  Its slots are kept from
+  // statement to statement, so entering a group only fills one in.
+  class GroupStack {
+   public:
+    void clear() { depth_ = 0; }
+    void push_back(const Group& group) {
+      if (depth_ < slots_.size()) [[likely]] {
+        slots_[depth_] = group;
+        ++depth_;
+      } else {
+        grow(group);
+      }
+    }
+    void pop_back() { --depth_; }
+    Group& back() { return slots_[depth_ - 1]; }
+    std::size_t size() const { return depth_; }
+
+   private:
+    void grow(const Group& group) {
+      slots_.push_back(group);
+      ++depth_;
+    }
+    std::vector<Group> slots_;
+    std::size_t depth_ = 0;
+  };
+  GroupStack stack_;
   // The group written last directly inside the outer parentheses, for reversion.
   bool haveLastTopGroup_ = false;
   bool lastTopGroupCompleted_ = false;
   bool lastTopGroupHoldsData_ = false;
   std::size_t lastTopGroupFirst_ = 0;
   int lastTopGroupRepeat_ = 1;
-  bool anyData_ = false;
+  long long items_ = 0;  // items taken by this statement
 };
 
 }  // namespace niwelak

@@ -144,22 +144,27 @@ class Compiler {
   // The literal at the scan position (its opening apostrophe); false when
   // the text ends inside it.
   bool literal() {
-    std::string characters;
+    // The characters go straight to the program's store, run by run
+    // between apostrophes.
+    std::string& store = program_.characters;
+    const std::size_t start = store.size();
     std::size_t at = pos_ + 1;
     for (;;) {
-      if (at >= text_.size()) return false;
-      if (text_[at] == '\'') {
-        if (at + 1 < text_.size() && text_[at + 1] == '\'') {
-          characters.push_back('\'');
-          at += 2;
-          continue;
-        }
-        break;
+      const std::size_t quote = text_.find('\'', at);
+      if (quote == std::string_view::npos) {
+        store.resize(start);
+        return false;
       }
-      characters.push_back(text_[at++]);
+      store.append(text_.substr(at, quote - at));
+      if (quote + 1 < text_.size() && text_[quote + 1] == '\'') {
+        store.push_back('\'');
+        at = quote + 2;
+        continue;
+      }
+      pos_ = quote + 1;
+      break;
     }
-    pos_ = at + 1;
-    addText(characters);
+    add({Kind::Text, 0, static_cast<int>(start), static_cast<int>(store.size() - start)});
     return true;
   }
 

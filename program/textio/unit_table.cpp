@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <memory>
 #include <string>
@@ -69,13 +71,23 @@ std::string_view carriagePrefix(char first) {
 }
 
 // A record goes out whole in one write, its carriage-control bytes or line
-// end included.  The buffer is kept from record to record.
+// end included.  The buffer is kept from record to record and only grows.
 std::string outgoing;
 
-const std::string& assemble(std::string_view head, std::string_view body, std::string_view tail) {
-  outgoing.clear();
-  outgoing.append(head).append(body).append(tail);
-  return outgoing;
+void put(char*& out, std::string_view part) {
+  if (part.empty()) return;
+  std::memcpy(out, part.data(), part.size());
+  out += part.size();
+}
+
+std::string_view assemble(std::string_view head, std::string_view body, std::string_view tail) {
+  const std::size_t size = head.size() + body.size() + tail.size();
+  if (outgoing.size() < size) outgoing.resize(std::max(size, outgoing.size() * 2));
+  char* out = outgoing.data();
+  put(out, head);
+  put(out, body);
+  put(out, tail);
+  return std::string_view(outgoing.data(), size);
 }
 
 int emitConsoleRecord(std::string_view record) {
@@ -84,7 +96,7 @@ int emitConsoleRecord(std::string_view record) {
     return writeAll(STDOUT_FILENO, "\r\n", 2) == 2 ? 0 : ERR_CARRIAGE_CONTROL;
   }
   const std::string_view prefix = carriagePrefix(record.front());
-  const std::string& bytes = assemble(prefix, record.substr(1), {});
+  const std::string_view bytes = assemble(prefix, record.substr(1), {});
   const std::size_t written = writeAll(STDOUT_FILENO, bytes.data(), bytes.size());
   // Bytes short of the carriage control mean the control failed; past it,
   // the record itself.
@@ -119,7 +131,7 @@ int UnitTable::emitRecord(Integer unit, std::string_view record) {
   if (unit < 0 || unit == CONSOLE) return emitConsoleRecord(record);
   for (const FileUnit& f : fileUnits) {
     if (f.unit != unit) continue;
-    const std::string& bytes = assemble({}, record, "\r\n");
+    const std::string_view bytes = assemble({}, record, "\r\n");
     return writeAll(f.fd, bytes.data(), bytes.size()) == bytes.size() ? 0 : ERR_RECORD;
   }
   return ERR_RECORD;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -172,6 +174,33 @@ TEST(Fft, ConjugateSymmetricInputGivesRealOutput) {
     SCOPED_TRACE(k + 1);
     EXPECT_NEAR(y[k].im, 0.0, 1e-4);
     EXPECT_NEAR(y[k].re, static_cast<double>(want[k].re), 1e-4);
+  }
+}
+
+// A transform does not depend on the transforms before it: the same input
+// gives the same bits whatever lengths and directions came in between, and
+// each length still agrees with its defining sum.
+TEST(Fft, ResultsDoNotDependOnEarlierLengths) {
+  const std::vector<int> lengths = {8, 16, 8, 1024, 2, 8, 4, 1024, 16};
+  std::vector<std::vector<Spectrum>> first(1025);
+  for (const int N : lengths) {
+    const Spectrum x = randomSpectrum(N, 900u + static_cast<unsigned>(N));
+    for (const Integer INV : {1, -1}) {
+      const Spectrum y = transformed(x, INV);
+      std::vector<Spectrum>& seen = first[static_cast<std::size_t>(N)];
+      const std::size_t slot = INV == 1 ? 0 : 1;
+      if (seen.size() < 2) seen.resize(2);
+      if (seen[slot].empty()) {
+        seen[slot] = y;
+        if (N <= 16) expectNear(y, directTransform(x, INV == 1), 1e-5);
+        continue;
+      }
+      SCOPED_TRACE(N);
+      for (std::size_t k = 0; k < y.size(); ++k) {
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(y[k].re), std::bit_cast<std::uint32_t>(seen[slot][k].re)) << k;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(y[k].im), std::bit_cast<std::uint32_t>(seen[slot][k].im)) << k;
+      }
+    }
   }
 }
 

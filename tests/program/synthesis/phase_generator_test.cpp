@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include <cmath>
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -105,6 +109,40 @@ TEST(PhaseGenerator, InitRestartsTheSequence) {
   PHINIT();
   EXPECT_EQ(PHNEXT(), first[0].PHI);
   EXPECT_EQ(PHNEXT(), first[1].PHI);
+}
+
+// The whole part taken from the state's bits is the extended trunc of the
+// exact product, for every state the generator visits, for states of every
+// binade (subnormals and negatives included) and for random bit patterns;
+// infinities and NaN are left to the checked trunc.
+TEST(PhaseGenerator, WholePartIsTheTruncOfTheExactProduct) {
+  const auto check = [](Real u) {
+    Extended whole = -1.0L;
+    if (!wholePartOfProduct(u, whole)) return ::testing::AssertionFailure() << "refused " << u;
+    const Extended expected = std::trunc(static_cast<Extended>(u) * 3125.0L);
+    if (whole == expected && std::signbit(whole) == std::signbit(expected)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << u << ": " << static_cast<double>(whole) << ", trunc "
+                                         << static_cast<double>(expected);
+  };
+  PHINIT();
+  for (int n = 0; n < 200000; ++n) {
+    ASSERT_TRUE(check(phaseState()));
+    PHNEXT();
+  }
+  std::mt19937 random(2401036u);
+  for (std::uint32_t biased = 0; biased < 255; ++biased) {
+    for (int n = 0; n < 200; ++n) {
+      const std::uint32_t bits = (biased << 23) | (static_cast<std::uint32_t>(random()) & 0x807FFFFFu);
+      ASSERT_TRUE(check(std::bit_cast<Real>(bits)));
+    }
+  }
+  for (const Real u : {0.0f, -0.0f, 1.0f / 3125, 2.0f / 3125, 0.99999994f, 1.0f, 3.0e38f, -3.0e38f, 0x1p-149f}) {
+    ASSERT_TRUE(check(u));
+  }
+  for (const Real u : {INFINITY, -INFINITY, NAN}) {
+    Extended whole = -1.0L;
+    EXPECT_FALSE(wholePartOfProduct(u, whole)) << u;
+  }
 }
 
 }  // namespace
