@@ -4,13 +4,11 @@
 #include "library/road_synthesis.h"
 
 #include <algorithm>
-#include <atomic>
-#include <mutex>
 #include <stdexcept>
-#include <thread>
 
 #include "library/generate/road_composition.h"
 #include "library/road_data.h"
+#include "library/run_control.h"
 #include "niwelak/error.h"
 
 namespace niwelak {
@@ -23,23 +21,8 @@ Road library::composeRoad(const RoadDescription& description, const ProgressCall
   std::shared_ptr<RoadData> data = allocateRoad(plan.road, plan.road.options, generate::compositionWorkBytes(plan));
   const std::uint64_t total = plan.road.options.realizations;
 
-  // As for a road of options: every thread asks the flag, the calling one
-  // the caller too, where a binding sees the signals sent to its program.
-  std::atomic<bool> stop{false};
-  std::mutex mutex;
-  std::uint64_t done = 0;
-  bool cancelled = false;
-  const std::thread::id caller = std::this_thread::get_id();
-  const generate::Interruption interrupted = [&]() -> bool {
-    if (stop.load()) return true;
-    if (!stopRequested || std::this_thread::get_id() != caller) return false;
-    std::lock_guard lock(mutex);
-    if (!stop.load() && stopRequested()) {
-      cancelled = true;
-      stop = true;
-    }
-    return stop.load();
-  };
+  RunControl control(total, progress, stopRequested);
+  const generate::Interruption interrupted = [&control] { return control.interrupted(); };
   const auto track = [&](std::uint64_t r, int t) { return data->slots(r) + static_cast<std::size_t>(t) * data->trackStride; };
   const auto complete = [&](std::uint64_t r) {
     const generate::Realization view = data->view(r);
@@ -47,12 +30,7 @@ Road library::composeRoad(const RoadDescription& description, const ProgressCall
       const std::vector<double> leadIn = data->plan.leadIn(view.track(t));
       std::copy(leadIn.begin(), leadIn.end(), view.slot(t) - leadIn.size());
     }
-    std::lock_guard lock(mutex);
-    ++done;
-    if (progress && !stop.load() && !progress(done, total)) cancelled = true;
-    if (!cancelled && std::this_thread::get_id() == caller && stopRequested && stopRequested()) cancelled = true;
-    if (cancelled) stop = true;
-    return !cancelled;
+    return control.completed();
   };
   try {
     generate::composeRoad(plan, track, complete, interrupted);
@@ -61,7 +39,7 @@ Road library::composeRoad(const RoadDescription& description, const ProgressCall
   } catch (const std::invalid_argument& e) {
     throw Error(Error::Kind::InvalidArgument, e.what());  // a section that cannot reach its target
   }
-  if (cancelled) throw Error(Error::Kind::Cancelled, "generation stopped before it was complete");
+  if (control.cancelled()) throw Error(Error::Kind::Cancelled, "generation stopped before it was complete");
   return RoadAccess::make(std::move(data));
 }
 

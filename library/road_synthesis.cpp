@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "library/road_data.h"
+#include "library/run_control.h"
 #include "niwelak/error.h"
 #include "library/generate/road_synthesizer.h"
 
@@ -104,25 +105,10 @@ Road library::synthesizeRoad(const GenerateOptions& options, const ProgressCallb
   std::shared_ptr<RoadData> data = allocateRoad(planned(options), options);
   const std::uint64_t total = data->plan.options.realizations;
 
-  std::atomic<bool> stop{false};
-  std::mutex mutex;
-  std::uint64_t done = 0;
-  bool cancelled = false;
   // Long stretches of work (the amplitudes of a long road's lines, the runs
-  // of lines of a long realization) ask whether to stop: every thread the
-  // flag, the calling thread the caller too, where a binding sees the
-  // signals sent to its program.
-  const std::thread::id caller = std::this_thread::get_id();
-  const generate::Interruption interrupted = [&]() -> bool {
-    if (stop.load()) return true;
-    if (!stopRequested || std::this_thread::get_id() != caller) return false;
-    std::lock_guard lock(mutex);
-    if (!stop.load() && stopRequested()) {
-      cancelled = true;
-      stop = true;
-    }
-    return stop.load();
-  };
+  // of lines of a long realization) ask whether to stop.
+  RunControl control(total, progress, stopRequested);
+  const generate::Interruption interrupted = [&control] { return control.interrupted(); };
   std::optional<generate::RoadSynthesizer> built;
   try {
     built.emplace(data->plan, interrupted);
@@ -135,30 +121,18 @@ Road library::synthesizeRoad(const GenerateOptions& options, const ProgressCallb
   // its own place, so no two touch the same heights and the order in
   // which they finish does not matter.
   std::atomic<std::uint64_t> next{0};
-  std::exception_ptr failure;
   const auto work = [&] {
     try {
-      while (!stop.load()) {
+      while (!control.stopping()) {
         const std::uint64_t index = next.fetch_add(1);
         if (index >= total) return;
         synthesizeInPlace(synthesizer, *data, index);
-        std::lock_guard lock(mutex);
-        ++done;
-        if (progress && !stop.load() && !progress(done, total)) {
-          cancelled = true;
-          stop = true;
-        }
-        if (!stop.load() && std::this_thread::get_id() == caller && stopRequested && stopRequested()) {
-          cancelled = true;
-          stop = true;
-        }
+        if (!control.completed()) return;
       }
     } catch (const generate::Interrupted&) {
-      stop = true;  // asked to stop: the flag, or the callback, said so
+      control.stop();  // asked to stop: the flag, or the callback, said so
     } catch (...) {
-      std::lock_guard lock(mutex);
-      if (!failure) failure = std::current_exception();
-      stop = true;
+      control.fail(std::current_exception());
     }
   };
   // The calling thread is one of the workers, so a progress callback runs
@@ -174,14 +148,14 @@ Road library::synthesizeRoad(const GenerateOptions& options, const ProgressCallb
     }
     work();
   }  // joins
-  if (failure) {
+  if (control.failure()) {
     try {
-      std::rethrow_exception(failure);
+      std::rethrow_exception(control.failure());
     } catch (const std::invalid_argument& e) {
       throw Error(Error::Kind::InvalidArgument, e.what());  // a road that cannot reach its target
     }
   }
-  if (cancelled) throw Error(Error::Kind::Cancelled, "generation stopped before it was complete");
+  if (control.cancelled()) throw Error(Error::Kind::Cancelled, "generation stopped before it was complete");
   return RoadAccess::make(std::move(data));
 }
 

@@ -17,6 +17,7 @@
 #include "library/formats/road_description_tree.h"
 #include "library/formats/shown_text.h"
 #include "library/generate/road_class_selection.h"
+#include "library/generate/road_events.h"
 #include "niwelak/error.h"
 #include "niwelak/road_class.h"
 #include "niwelak/road_description.h"
@@ -282,43 +283,17 @@ void writeClass(Writer& w, const RoadClass& c, bool drawLevel) {
   if (c.weAbove) w.number("we_above", *c.weAbove);
 }
 
-const char* kindName(RoadEvent::Kind k) {
-  switch (k) {
-    case RoadEvent::Kind::Pothole: return "pothole";
-    case RoadEvent::Kind::Hump: return "hump";
-    case RoadEvent::Kind::Joint: return "joint";
-    case RoadEvent::Kind::Step: return "step";
-    case RoadEvent::Kind::Cleat: return "cleat";
-    case RoadEvent::Kind::Sine: return "sine";
-    case RoadEvent::Kind::Sweep: return "sweep";
-  }
-  return "pothole";
-}
-
-const char* shapeName(RoadEvent::Shape s) {
-  switch (s) {
-    case RoadEvent::Shape::Default: return nullptr;
-    case RoadEvent::Shape::Vertical: return "vertical";
-    case RoadEvent::Shape::Bevelled: return "bevelled";
-    case RoadEvent::Shape::Rounded: return "rounded";
-    case RoadEvent::Shape::Circular: return "circular";
-    case RoadEvent::Shape::FlatTop: return "flat-top";
-    case RoadEvent::Shape::Sinusoidal: return "sinusoidal";
-  }
-  return nullptr;
-}
-
 // The keys of its kind only, as the reader takes them.
 void writeEvent(Writer& w, const RoadEvent& e) {
   using K = RoadEvent::Kind;
-  w.text("type", kindName(e.kind));
+  w.text("type", generate::eventKindName(e.kind));
   w.number("at", e.at);
   const bool sized = e.kind != K::Step && e.kind != K::Sine;
   if (sized) w.number("length", e.length);
   if (e.kind == K::Pothole || e.kind == K::Joint) w.number("depth", e.depth);
   if (e.kind == K::Hump || e.kind == K::Cleat || e.kind == K::Step) w.number("height", e.height);
   if (e.kind == K::Pothole || e.kind == K::Hump) {
-    if (const char* shape = shapeName(e.shape)) w.text("shape", shape);
+    if (e.shape != RoadEvent::Shape::Default) w.text("shape", generate::eventShapeName(e.shape));
   }
   if (e.kind == K::Pothole || e.kind == K::Hump || e.kind == K::Step || e.kind == K::Cleat) w.number("ramp", e.ramp);
   if (e.kind == K::Sine || e.kind == K::Sweep) {

@@ -7,17 +7,12 @@
 #include <numbers>
 #include <thread>
 
+#include "library/generate/message_figure.h"
 #include "library/generate/event_check.h"
 #include "library/generate/road_composition.h"
 
 namespace niwelak::generate {
 namespace {
-
-std::string figure(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.10g", value);
-  return text;
-}
 
 std::string sectionName(std::size_t j) { return "section " + std::to_string(j + 1); }
 

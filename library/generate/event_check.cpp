@@ -4,15 +4,10 @@
 #include <cstdio>
 
 #include "library/generate/road_events.h"
+#include "library/generate/message_figure.h"
 
 namespace niwelak::generate {
 namespace {
-
-std::string figure(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.10g", value);
-  return text;
-}
 
 // Every check names the event as the user numbers them, from 1, with its kind.
 struct EventCheck {

@@ -17,15 +17,10 @@
 #include "library/generate/realization.h"
 #include "library/generate/spectral_line_model.h"
 #include "library/generate/transform_memory.h"
+#include "library/generate/message_figure.h"
 
 namespace niwelak::generate {
 namespace {
-
-std::string figure(double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.10g", value);
-  return text;
-}
 
 std::uint64_t physicalMemoryBytes() {
   const long pages = sysconf(_SC_PHYS_PAGES);

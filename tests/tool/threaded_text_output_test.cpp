@@ -22,11 +22,11 @@
 #include "address_sanitizer.h"
 #include "library/analysis/welch_psd.h"
 #include "run_tool.h"
+#include "scratch_test.h"
 
 namespace niwelak::internal {
 namespace {
 
-namespace fs = std::filesystem;
 using testing::readFile;
 using testing::runTool;
 using testing::ToolRun;
@@ -83,14 +83,9 @@ long peakKiB(const std::vector<std::string>& args) {
   return usage.ru_maxrss;
 }
 
-class ThreadedTextOutput : public ::testing::Test {
+class ThreadedTextOutput : public testing::ScratchTest {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/niwelak-threaded-text-XXXXXX";
-    directory_ = mkdtemp(pattern);
-  }
-  void TearDown() override { fs::remove_all(directory_); }
-  std::string path(const std::string& name) const { return directory_ + "/" + name; }
+  std::string path(const std::string& name) const { return scratch(name); }
 
   // A CSV of heights x_m,z_m at a step of 0.1 m, written to 17 digits so
   // that the tool reads these very doubles.
@@ -104,8 +99,6 @@ class ThreadedTextOutput : public ::testing::Test {
     testing::writeFile(path(name), text);
     return path(name);
   }
-
-  std::string directory_;
 };
 
 // Each output spans many pieces (about half a megabyte of text each): a

@@ -22,6 +22,9 @@
 namespace niwelak::generate {
 namespace {
 
+using testing::covariance;
+using testing::mean;
+
 using testing::generateAll;
 using testing::planOrDie;
 
@@ -40,19 +43,6 @@ GenerateOptions laplaceOptions(double kurtosis, std::uint64_t points, std::uint6
   o.jobs = 4;
   o.seed = 0x1a91ace;
   return o;
-}
-
-double mean(const std::vector<double>& v) {
-  double s = 0.0;
-  for (double x : v) s += x;
-  return s / static_cast<double>(v.size());
-}
-
-double covariance(const std::vector<double>& a, const std::vector<double>& b) {
-  const double ma = mean(a), mb = mean(b);
-  double s = 0.0;
-  for (std::size_t i = 0; i < a.size(); ++i) s += (a[i] - ma) * (b[i] - mb);
-  return s / static_cast<double>(a.size() - 1);
 }
 
 // The variance of the heights of the road spectrum: the integral of the

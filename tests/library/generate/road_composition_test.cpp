@@ -22,6 +22,9 @@
 namespace niwelak::generate {
 namespace {
 
+using testing::covariance;
+using testing::mean;
+
 using testing::composeAll;
 using testing::sectionRoad;
 
@@ -60,19 +63,6 @@ RoadDescription description(std::vector<RoadSection> sections, double step, std:
 double modelVariance(const RoadSection& s, double step) {
   const GenerateOptions& o = s.spectrum;
   return testing::powerLawIntegral(0.0, PI / step, o.roadClass.we, o.roadClass.gwm0, o.waveLow, o.waveHigh);
-}
-
-double mean(const std::vector<double>& v) {
-  double s = 0.0;
-  for (double x : v) s += x;
-  return s / static_cast<double>(v.size());
-}
-
-double covariance(const std::vector<double>& a, const std::vector<double>& b) {
-  const double ma = mean(a), mb = mean(b);
-  double s = 0.0;
-  for (std::size_t i = 0; i < a.size(); ++i) s += (a[i] - ma) * (b[i] - mb);
-  return s / static_cast<double>(a.size() - 1);
 }
 
 // The grid points that section j alone covers, from the description: its

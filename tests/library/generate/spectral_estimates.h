@@ -92,4 +92,19 @@ inline std::pair<double, double> cellOf(std::size_t k, std::size_t lines, double
   return {lo, hi};
 }
 
+// The sample mean, and the sample covariance (over n - 1) of two series
+// of one length.
+inline double mean(const std::vector<double>& v) {
+  double s = 0.0;
+  for (double x : v) s += x;
+  return s / static_cast<double>(v.size());
+}
+
+inline double covariance(const std::vector<double>& a, const std::vector<double>& b) {
+  const double ma = mean(a), mb = mean(b);
+  double s = 0.0;
+  for (std::size_t i = 0; i < a.size(); ++i) s += (a[i] - ma) * (b[i] - mb);
+  return s / static_cast<double>(a.size() - 1);
+}
+
 }  // namespace niwelak::generate::testing
