@@ -179,6 +179,7 @@ Road library::synthesizeRoad(const GenerateOptions& options, const ProgressCallb
 
 std::uint64_t randomSeed() { return generate::drawSeed(); }
 
+
 MemoryAvailable availableMemory() {
   generate::MemoryLimit m = generate::memoryLimit();
   return {m.bytes, std::move(m.bound)};

@@ -39,6 +39,34 @@ SpectralLineModel::SpectralLineModel(const RoadSpectrumModel& spectrum, double o
     nodeSine_[i] = std::sin(spectrum_.tyreHalfLength * h * GAUSS_NODES[i]);
     nodeCosine_[i] = std::cos(spectrum_.tyreHalfLength * h * GAUSS_NODES[i]);
   }
+  // integral of (1 + t/k)^-WE over [-1/2, 1/2] = sum_n binom(-WE, 2n) / ((2n + 1) 4^n) k^-2n;
+  // with k >= 32 and WE <= 10 the seventh term is below 1e-17 of the first.
+  double binomial = 1.0;  // binom(-WE, m), m = 2n: WE (WE + 1) ... (WE + m - 1) / m!
+  double quarter = 1.0;
+  for (std::size_t n = 0; n < seriesTerms_.size(); ++n) {
+    seriesTerms_[n] = binomial / (static_cast<double>(2 * n + 1) * quarter);
+    const double m = static_cast<double>(2 * n);
+    binomial *= (spectrum_.we + m) * (spectrum_.we + m + 1.0) / ((m + 1.0) * (m + 2.0));
+    quarter *= 4.0;
+  }
+  const double scale = std::exp(0.5 * (std::log(spectrum_.gwm0 * REFERENCE_OMEGA) +
+                                       (1.0 - spectrum_.we) * std::log(omegaStep_ / REFERENCE_OMEGA) - std::log(2.0)));
+  if (spectrum_.breakOmega == 0.0 && std::isnormal(scale)) seriesScale_ = scale;
+}
+
+bool SpectralLineModel::seriesCell(std::size_t k) const {
+  return seriesScale_ != 0.0 && k >= SERIES_FIRST_LINE && k < lines_ && cellLow(k) >= spectrum_.omegaLow &&
+         cellHigh(k) <= spectrum_.omegaHigh && spectrum_.tyreHalfLength * cellHigh(k) <= 1e-8;
+}
+
+double SpectralLineModel::seriesAmplitude(std::size_t k) const {
+  const double kk = static_cast<double>(k);
+  const double x = 1.0 / (kk * kk);
+  double series = seriesTerms_.back();
+  for (std::size_t n = seriesTerms_.size() - 1; n-- > 0;) series = series * x + seriesTerms_[n];
+  const double amplitude = seriesScale_ * std::exp(-0.5 * spectrum_.we * std::log(kk)) * std::sqrt(series);
+  // Beyond the normal doubles the exact integral keeps the digits.
+  return std::isnormal(amplitude) ? amplitude : std::sqrt(variance(k) / 2.0);
 }
 
 // A filter that changes nothing in the cell (OMEGA SLA below 1e-8: its

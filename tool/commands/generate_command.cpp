@@ -98,6 +98,7 @@ int runGenerate(const GenerateArguments& a) {
 
   o.seed = a.seed ? *a.seed : niwelak::randomSeed();
   o.seedDrawn = !a.seed;
+  o.stream = niwelak::randomStreamNamed(a.stream).value_or(niwelak::DEFAULT_RANDOM_STREAM);
   o.invocation = toolInvocation();
 
   // Planned here as well as in the run, so that the adjustments are told
