@@ -12,11 +12,9 @@
 // v = (top 53 bits of b) 2^-53 in [0, 1), w = sqrt(-ln u) e^(2 pi i v), so
 // |w|^2 = -ln u is exponential with mean 1 and the phase is uniform: every
 // pair of words makes a draw, with no rejection.
-#include <cmath>
 #include <complex>
 #include <cstddef>
 #include <cstdint>
-#include <numbers>
 
 #include "library/generate/philox.h"
 
@@ -41,13 +39,13 @@ class CounterGaussianLines {
   // Lines first .. first + count - 1 into out[0 .. count - 1].
   void fill(std::size_t first, std::complex<double>* out, std::size_t count) const;
 
-  static std::complex<double> draw(std::uint64_t a, std::uint64_t b) {
-    const double u = static_cast<double>((a >> 11) + 1) * 0x1.0p-53;
-    const double v = static_cast<double>(b >> 11) * 0x1.0p-53;
-    const double radius = std::sqrt(-std::log(u));
-    const double angle = 2.0 * std::numbers::pi * v;
-    return {radius * std::cos(angle), radius * std::sin(angle)};
-  }
+  // The draw of a pair of words; the logarithm, sine and cosine are
+  // line_math.h's, which give the same bits on every machine.
+  static std::complex<double> draw(std::uint64_t a, std::uint64_t b);
+  // The top 53 bits of a word, as (bits + 1) 2^-53 in (0, 1] and as
+  // bits 2^-53 in [0, 1).
+  static double radiusUniform(std::uint64_t a) { return static_cast<double>((a >> 11) + 1) * 0x1.0p-53; }
+  static double angleUniform(std::uint64_t b) { return static_cast<double>(b >> 11) * 0x1.0p-53; }
 
  private:
   PhiloxCounter pair(std::uint64_t j) const { return philox4x64({j, track_, realization_, 0}, key_); }

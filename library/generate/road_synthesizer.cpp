@@ -213,6 +213,16 @@ double RoadSynthesizer::amplitude(std::size_t k) const {
 // positive terms only, so 1 - rho^2 keeps its accuracy where rho is near 1;
 // they restart from the exact values every RESTART lines, which bounds
 // their rounding to a few dozen units in the last place.
+void RoadSynthesizer::amplitudes(std::size_t first, std::size_t count, double* out) const {
+  if (kept_) {
+    std::copy_n(amplitude_.begin() + static_cast<std::ptrdiff_t>(first), count, out);
+  } else if (counterStream() && count > 0 && model_.seriesCell(first) && model_.seriesCell(first + count - 1)) {
+    model_.seriesAmplitudes(first, count, out);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) out[i] = amplitude(first + i);
+  }
+}
+
 void RoadSynthesizer::mixLines(std::size_t first, std::size_t last, Realization& out, bool drawn) const {
   const int tracks = plan_.tracks();
   const double a = plan_.options.coherence * plan_.options.trackSpacing * plan_.omegaStep / REFERENCE_OMEGA;
@@ -221,27 +231,35 @@ void RoadSynthesizer::mixLines(std::size_t first, std::size_t last, Realization&
   const double oneMinusRhoSquaredStep = -std::expm1(-2.0 * a);
   double rho = 1.0;
   double oneMinusRhoSquared = 0.0;
-  for (std::size_t k = first; k < last; ++k) {
-    if ((k - 1) % RESTART == 0) {
-      const double exponent = a * static_cast<double>(k);
-      rho = std::exp(-exponent);
-      oneMinusRhoSquared = -std::expm1(-2.0 * exponent);
-    } else {
-      rho *= rhoStep;
-      oneMinusRhoSquared = rhoSquaredStep * oneMinusRhoSquared + oneMinusRhoSquaredStep;
-    }
-    const double innovation = std::sqrt(oneMinusRhoSquared);
-    const double scale = amplitude(k);
+  // The amplitudes of a few hundred lines at a time, which the counter
+  // stream computes side by side.
+  constexpr std::size_t CHUNK = 256;
+  std::array<double, CHUNK> scales;
+  for (std::size_t chunk = first; chunk < last; chunk += CHUNK) {
+    const std::size_t end = std::min(last, chunk + CHUNK);
+    amplitudes(chunk, end - chunk, scales.data());
+    for (std::size_t k = chunk; k < end; ++k) {
+      if ((k - 1) % RESTART == 0) {
+        const double exponent = a * static_cast<double>(k);
+        rho = std::exp(-exponent);
+        oneMinusRhoSquared = -std::expm1(-2.0 * exponent);
+      } else {
+        rho *= rhoStep;
+        oneMinusRhoSquared = rhoSquaredStep * oneMinusRhoSquared + oneMinusRhoSquaredStep;
+      }
+      const double innovation = std::sqrt(oneMinusRhoSquared);
+      const double scale = scales[k - chunk];
 
-    std::complex<double>* line0 = spectrum(out, 0);
-    if (!drawn) ComplexGaussianStream::fromPair(line0[k]);
-    std::complex<double> mixed = line0[k];
-    line0[k] = scale * mixed;
-    for (int t = 1; t < tracks; ++t) {
-      std::complex<double>& line = spectrum(out, t)[k];
-      if (!drawn) ComplexGaussianStream::fromPair(line);
-      mixed = rho * mixed + innovation * line;
-      line = scale * mixed;
+      std::complex<double>* line0 = spectrum(out, 0);
+      if (!drawn) ComplexGaussianStream::fromPair(line0[k]);
+      std::complex<double> mixed = line0[k];
+      line0[k] = scale * mixed;
+      for (int t = 1; t < tracks; ++t) {
+        std::complex<double>& line = spectrum(out, t)[k];
+        if (!drawn) ComplexGaussianStream::fromPair(line);
+        mixed = rho * mixed + innovation * line;
+        line = scale * mixed;
+      }
     }
   }
 }

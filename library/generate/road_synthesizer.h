@@ -54,6 +54,8 @@ class RoadSynthesizer {
   bool counterStream() const { return plan_.options.stream == RandomStream::Philox; }
   double shapeForKurtosis() const;
   double amplitude(std::size_t k) const;
+  // amplitude(k) for k = first .. first + count - 1 into `out`.
+  void amplitudes(std::size_t first, std::size_t count, double* out) const;
 
   GenerationPlan plan_;
   SpectralLineModel model_;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
+#include "library/generate/line_math.h"
 #include "library/generate/parallel_for.h"
 
 namespace niwelak::generate {
@@ -59,14 +61,45 @@ bool SpectralLineModel::seriesCell(std::size_t k) const {
          cellHigh(k) <= spectrum_.omegaHigh && spectrum_.tyreHalfLength * cellHigh(k) <= 1e-8;
 }
 
+namespace {
+
+// The series amplitude of line k in line_math's functions, which give
+// the same bits one at a time as in vector lanes.
+inline double seriesFormula(double k, double scale, double we, const std::array<double, 6>& terms) {
+  const double x = 1.0 / (k * k);
+  double series = terms[5];
+  series = series * x + terms[4];
+  series = series * x + terms[3];
+  series = series * x + terms[2];
+  series = series * x + terms[1];
+  series = series * x + terms[0];
+  return scale * line_math::exp(-0.5 * we * line_math::log(k)) * std::sqrt(series);
+}
+
+[[gnu::target_clones("avx2", "default")]] void seriesFormulas(std::size_t first, std::size_t count, double scale,
+                                                               double we, const std::array<double, 6>& terms,
+                                                               double* __restrict out) {
+  // The terms by value, which the heights cannot overwrite, and the line
+  // number from a 32-bit offset, which the vector lanes convert.
+  const std::array<double, 6> t = terms;
+  const double base = static_cast<double>(first);
+  const auto n = static_cast<std::int32_t>(count);
+  for (std::int32_t i = 0; i < n; ++i) out[i] = seriesFormula(base + static_cast<double>(i), scale, we, t);
+}
+
+}  // namespace
+
 double SpectralLineModel::seriesAmplitude(std::size_t k) const {
-  const double kk = static_cast<double>(k);
-  const double x = 1.0 / (kk * kk);
-  double series = seriesTerms_.back();
-  for (std::size_t n = seriesTerms_.size() - 1; n-- > 0;) series = series * x + seriesTerms_[n];
-  const double amplitude = seriesScale_ * std::exp(-0.5 * spectrum_.we * std::log(kk)) * std::sqrt(series);
+  const double amplitude = seriesFormula(static_cast<double>(k), seriesScale_, spectrum_.we, seriesTerms_);
   // Beyond the normal doubles the exact integral keeps the digits.
   return std::isnormal(amplitude) ? amplitude : std::sqrt(variance(k) / 2.0);
+}
+
+void SpectralLineModel::seriesAmplitudes(std::size_t first, std::size_t count, double* out) const {
+  seriesFormulas(first, count, seriesScale_, spectrum_.we, seriesTerms_, out);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!std::isnormal(out[i])) out[i] = seriesAmplitude(first + i);
+  }
 }
 
 // A filter that changes nothing in the cell (OMEGA SLA below 1e-8: its

@@ -79,6 +79,11 @@ class SpectralLineModel {
   static constexpr std::size_t SERIES_FIRST_LINE = 32;
   bool seriesCell(std::size_t k) const;
   double seriesAmplitude(std::size_t k) const;
+  // seriesAmplitude(k) for k = first .. first + count - 1, every one a
+  // series cell, into `out`, in the processor's vector lanes (the same
+  // bits as one at a time).  The series cells are one run of lines, so
+  // its two ends tell whether a run is all of them.
+  void seriesAmplitudes(std::size_t first, std::size_t count, double* out) const;
 
   // +1, or -1 where the tyre filter's sin x / x is negative at k DOMEGA.
   double sign(std::size_t k) const;
