@@ -238,6 +238,15 @@ void RoadSynthesizer::mixLines(std::size_t first, std::size_t last, Realization&
   for (std::size_t chunk = first; chunk < last; chunk += CHUNK) {
     const std::size_t end = std::min(last, chunk + CHUNK);
     amplitudes(chunk, end - chunk, scales.data());
+    if (tracks == 1) {
+      // Nothing to mix: the draw times its amplitude, as below.
+      std::complex<double>* line0 = spectrum(out, 0);
+      for (std::size_t k = chunk; k < end; ++k) {
+        if (!drawn) ComplexGaussianStream::fromPair(line0[k]);
+        line0[k] = scales[k - chunk] * line0[k];
+      }
+      continue;
+    }
     for (std::size_t k = chunk; k < end; ++k) {
       if ((k - 1) % RESTART == 0) {
         const double exponent = a * static_cast<double>(k);
