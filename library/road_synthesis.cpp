@@ -17,6 +17,7 @@
 
 #include "library/road_data.h"
 #include "niwelak/error.h"
+#include "library/generate/page_memory.h"
 #include "library/generate/road_synthesizer.h"
 
 namespace niwelak {
@@ -65,8 +66,12 @@ std::shared_ptr<RoadData> allocate(generate::GenerationPlan plan, const Generate
                             plan.synthesizedPoints, mebibytes(bytes), mebibytes(transform),
                             mebibytes(static_cast<long double>(limit)), bound));
   }
-  data->buffer = fftw_alloc_real(static_cast<std::size_t>(realizations) * data->realizationStride);
+  // Straight from the kernel, in huge pages where it has them: a long road
+  // takes a few hundred page faults rather than a hundred thousand.
+  const std::size_t bufferBytes = static_cast<std::size_t>(realizations) * data->realizationStride * sizeof(double);
+  data->buffer = static_cast<double*>(generate::allocatePages(bufferBytes));
   if (data->buffer == nullptr) throw std::bad_alloc();
+  data->bufferBytes = bufferBytes;
   data->plan = std::move(plan);
   return data;
 }
@@ -85,7 +90,7 @@ void synthesizeInPlace(const generate::RoadSynthesizer& synthesizer, const RoadD
 }  // namespace
 
 RoadData::~RoadData() {
-  if (buffer != nullptr) fftw_free(buffer);
+  if (buffer != nullptr) generate::releasePages(buffer, bufferBytes);
 }
 
 // The public part of the plan: what a caller may be told of it.
