@@ -44,8 +44,12 @@ class CounterGaussianLines {
   static std::complex<double> draw(std::uint64_t a, std::uint64_t b);
   // The top 53 bits of a word, as (bits + 1) 2^-53 in (0, 1] and as
   // bits 2^-53 in [0, 1).
-  static double radiusUniform(std::uint64_t a) { return static_cast<double>((a >> 11) + 1) * 0x1.0p-53; }
-  static double angleUniform(std::uint64_t b) { return static_cast<double>(b >> 11) * 0x1.0p-53; }
+  // (Converted as signed: they are below 2^63, and the signed conversion is
+  // one instruction.)
+  static double radiusUniform(std::uint64_t a) {
+    return static_cast<double>(static_cast<std::int64_t>((a >> 11) + 1)) * 0x1.0p-53;
+  }
+  static double angleUniform(std::uint64_t b) { return static_cast<double>(static_cast<std::int64_t>(b >> 11)) * 0x1.0p-53; }
 
  private:
   PhiloxCounter pair(std::uint64_t j) const { return philox4x64({j, track_, realization_, 0}, key_); }

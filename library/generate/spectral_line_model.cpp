@@ -65,6 +65,9 @@ namespace {
 
 // The series amplitude of line k in line_math's functions, which give
 // the same bits one at a time as in vector lanes.
+// With WE = 2, the slope of most classes, k^(-WE/2) is 1 / k, one
+// correctly rounded division.
+template <bool SLOPE_TWO>
 inline double seriesFormula(double k, double scale, double we, const std::array<double, 6>& terms) {
   const double x = 1.0 / (k * k);
   double series = terms[5];
@@ -73,7 +76,18 @@ inline double seriesFormula(double k, double scale, double we, const std::array<
   series = series * x + terms[2];
   series = series * x + terms[1];
   series = series * x + terms[0];
-  return scale * line_math::exp(-0.5 * we * line_math::log(k)) * std::sqrt(series);
+  const double power = SLOPE_TWO ? 1.0 / k : line_math::exp(-0.5 * we * line_math::log(k));
+  return scale * power * std::sqrt(series);
+}
+
+inline double seriesFormula(double k, double scale, double we, const std::array<double, 6>& terms) {
+  return we == 2.0 ? seriesFormula<true>(k, scale, we, terms) : seriesFormula<false>(k, scale, we, terms);
+}
+
+template <bool SLOPE_TWO>
+void seriesRun(double base, std::int32_t n, double scale, double we, const std::array<double, 6>& t,
+               double* __restrict out) {
+  for (std::int32_t i = 0; i < n; ++i) out[i] = seriesFormula<SLOPE_TWO>(base + static_cast<double>(i), scale, we, t);
 }
 
 [[gnu::target_clones("avx2", "default")]] void seriesFormulas(std::size_t first, std::size_t count, double scale,
@@ -84,7 +98,11 @@ inline double seriesFormula(double k, double scale, double we, const std::array<
   const std::array<double, 6> t = terms;
   const double base = static_cast<double>(first);
   const auto n = static_cast<std::int32_t>(count);
-  for (std::int32_t i = 0; i < n; ++i) out[i] = seriesFormula(base + static_cast<double>(i), scale, we, t);
+  if (we == 2.0) {
+    seriesRun<true>(base, n, scale, we, t, out);
+  } else {
+    seriesRun<false>(base, n, scale, we, t, out);
+  }
 }
 
 }  // namespace
