@@ -17,7 +17,7 @@ constexpr std::size_t BATCH = 256;
 // The draws of BATCH lines from their uniforms, into out[0 .. 2 BATCH - 1]
 // (real and imaginary parts): the same arithmetic as draw(), so the same
 // bits in whichever lanes the processor has.
-[[gnu::target_clones("avx2", "default")]] void drawBatch(const double* __restrict u, const double* __restrict v, double* __restrict out) {
+NIWELAK_VECTOR_CLONES void drawBatch(const double* __restrict u, const double* __restrict v, double* __restrict out) {
   for (std::size_t i = 0; i < BATCH; ++i) {
     const double radius = std::sqrt(-line_math::log(u[i]));
     const line_math::CosSin w = line_math::turn(v[i]);

@@ -10,6 +10,15 @@
 #include <bit>
 #include <cstdint>
 
+// A loop of these functions compiled twice on x86-64, for AVX2 and for
+// the baseline, the better one chosen when the program starts; elsewhere
+// once.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define NIWELAK_VECTOR_CLONES [[gnu::target_clones("avx2", "default")]]
+#else
+#define NIWELAK_VECTOR_CLONES
+#endif
+
 namespace niwelak::generate::line_math {
 
 // ln 2 = LN2_HIGH + LN2_LOW, LN2_HIGH with its last 12 bits zero, so that

@@ -90,7 +90,7 @@ void seriesRun(double base, std::int32_t n, double scale, double we, const std::
   for (std::int32_t i = 0; i < n; ++i) out[i] = seriesFormula<SLOPE_TWO>(base + static_cast<double>(i), scale, we, t);
 }
 
-[[gnu::target_clones("avx2", "default")]] void seriesFormulas(std::size_t first, std::size_t count, double scale,
+NIWELAK_VECTOR_CLONES void seriesFormulas(std::size_t first, std::size_t count, double scale,
                                                                double we, const std::array<double, 6>& terms,
                                                                double* __restrict out) {
   // The terms by value, which the heights cannot overwrite, and the line
