@@ -90,7 +90,7 @@ void BM_SynthesizeTrack(benchmark::State& state) {
   state.SetLabel(std::string(niwelak::randomStreamName(stream)) + ", " + std::to_string(threads) + " thread(s)");
 }
 BENCHMARK(BM_SynthesizeTrack)
-    ->ArgsProduct({{1 << 16, 1 << 20, 1 << 24, 1 << 26}, {0, 1}, {1}})
+    ->ArgsProduct({{1 << 16, 1 << 20, 1 << 24, 1 << 26}, {0, 1}, {1, 8}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
