@@ -45,17 +45,11 @@ inline double log(double x) {
   const double e = std::bit_cast<double>(((bits >> 52) + high) | 0x4330000000000000u) - (0x1p52 + 1023.0);
   const double s = (m - 1.0) / (m + 1.0);
   const double z = s * s;
-  double p = 2.0 / 23.0;
-  p = p * z + 2.0 / 21.0;
-  p = p * z + 2.0 / 19.0;
-  p = p * z + 2.0 / 17.0;
-  p = p * z + 2.0 / 15.0;
-  p = p * z + 2.0 / 13.0;
-  p = p * z + 2.0 / 11.0;
-  p = p * z + 2.0 / 9.0;
-  p = p * z + 2.0 / 7.0;
-  p = p * z + 2.0 / 5.0;
-  p = p * z + 2.0 / 3.0;
+  // 2/3 + 2/5 z + ... + 2/23 z^10 by Estrin's scheme (see exp).
+  const double z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
+  const double q0 = 2.0 / 3.0 + z * (2.0 / 5.0), q1 = 2.0 / 7.0 + z * (2.0 / 9.0), q2 = 2.0 / 11.0 + z * (2.0 / 13.0),
+               q3 = 2.0 / 15.0 + z * (2.0 / 17.0), q4 = 2.0 / 19.0 + z * (2.0 / 21.0), q5 = 2.0 / 23.0;
+  const double p = ((q0 + z2 * q1) + z4 * (q2 + z2 * q3)) + z8 * (q4 + z2 * q5);
   const double logM = 2.0 * s + s * z * p;
   return e * LN2_HIGH + (e * LN2_LOW + logM);
 }
@@ -68,21 +62,16 @@ inline double exp(double y) {
   const auto whole = static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(shifted) -
                                                std::bit_cast<std::uint64_t>(ROUNDER));
   const double r = (y - n * LN2_HIGH) - n * LN2_LOW;
-  double p = 1.0 / 87178291200.0;
-  p = p * r + 1.0 / 6227020800.0;
-  p = p * r + 1.0 / 479001600.0;
-  p = p * r + 1.0 / 39916800.0;
-  p = p * r + 1.0 / 3628800.0;
-  p = p * r + 1.0 / 362880.0;
-  p = p * r + 1.0 / 40320.0;
-  p = p * r + 1.0 / 5040.0;
-  p = p * r + 1.0 / 720.0;
-  p = p * r + 1.0 / 120.0;
-  p = p * r + 1.0 / 24.0;
-  p = p * r + 1.0 / 6.0;
-  p = p * r + 0.5;
-  p = p * r + 1.0;
-  p = p * r + 1.0;
+  // Estrin's scheme, in pairs and then in powers r^2, r^4, r^8: a quarter
+  // of Horner's chain of dependent operations, so that the processor
+  // overlaps them; the terms fall fast enough that it loses no digit.
+  const double r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
+  const double q0 = 1.0 + r, q1 = 0.5 + r * (1.0 / 6.0), q2 = 1.0 / 24.0 + r * (1.0 / 120.0),
+               q3 = 1.0 / 720.0 + r * (1.0 / 5040.0), q4 = 1.0 / 40320.0 + r * (1.0 / 362880.0),
+               q5 = 1.0 / 3628800.0 + r * (1.0 / 39916800.0), q6 = 1.0 / 479001600.0 + r * (1.0 / 6227020800.0),
+               q7 = 1.0 / 87178291200.0;
+  const double s0 = q0 + r2 * q1, s1 = q2 + r2 * q3, s2 = q4 + r2 * q5, s3 = q6 + r2 * q7;
+  const double p = (s0 + r4 * s1) + r8 * (s2 + r4 * s3);
   // 2^n in two factors, so that n down to -1074 + 1022 stays normal in each.
   const std::int64_t half = whole / 2;
   const double a = std::bit_cast<double>(static_cast<std::uint64_t>(half + 1023) << 52);
@@ -103,26 +92,16 @@ inline CosSin turn(double v) {
   const double shifted = t + ROUNDER;
   const double r = t - (shifted - ROUNDER);
   const std::uint64_t quarter = std::bit_cast<std::uint64_t>(shifted) & 3u;
-  const double z = r * r;
-  double s = 6.0669357311061955e-12;
-  s = s * z - 6.688035109811468e-10;
-  s = s * z + 5.692172921967927e-08;
-  s = s * z - 3.598843235212085e-06;
-  s = s * z + 0.00016044118478735983;
-  s = s * z - 0.004681754135318688;
-  s = s * z + 0.07969262624616705;
-  s = s * z - 0.6459640975062463;
-  s = s * z + 1.5707963267948966;
-  s = s * r;
-  double c = 6.565963114979473e-11;
-  c = c * z - 6.386603083791852e-09;
-  c = c * z + 4.710874778818172e-07;
-  c = c * z - 2.5202042373060607e-05;
-  c = c * z + 0.0009192602748394266;
-  c = c * z - 0.02086348076335296;
-  c = c * z + 0.25366950790104803;
-  c = c * z - 1.2337005501361697;
-  c = c * z + 1.0;
+  // Both series in z = r^2 by Estrin's scheme (see exp).
+  const double z = r * r, z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
+  const double s0 = 1.5707963267948966 - z * 0.6459640975062463, s1 = 0.07969262624616705 - z * 0.004681754135318688,
+               s2 = 0.00016044118478735983 - z * 3.598843235212085e-06,
+               s3 = 5.692172921967927e-08 - z * 6.688035109811468e-10, s4 = 6.0669357311061955e-12;
+  const double s = r * (((s0 + z2 * s1) + z4 * (s2 + z2 * s3)) + z8 * s4);
+  const double c0 = 1.0 - z * 1.2337005501361697, c1 = 0.25366950790104803 - z * 0.02086348076335296,
+               c2 = 0.0009192602748394266 - z * 2.5202042373060607e-05,
+               c3 = 4.710874778818172e-07 - z * 6.386603083791852e-09, c4 = 6.565963114979473e-11;
+  const double c = ((c0 + z2 * c1) + z4 * (c2 + z2 * c3)) + z8 * c4;
   // Quarter turns 1 and 3 exchange the two; 1 and 2 negate the cosine,
   // 2 and 3 the sine.
   // In bits, with no branch.
