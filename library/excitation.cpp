@@ -2,8 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "library/output_path.h"
 #include "library/spectrum_analysis.h"
@@ -15,16 +18,29 @@
 namespace niwelak {
 
 struct ExcitationData {
+  ExcitationData(internal::Excitation e, double start, double b) : excitation(std::move(e)), roadStart(start), blend(b) {}
+
   internal::Excitation excitation;
   double roadStart = 0.0;  // [s]
   double blend = 0.0;      // [m]
+  // The least the rows take, counted once (on every hardware thread) for
+  // the note that announces a file and for the room it is given.
+  mutable std::once_flag rowsCounted;
+  mutable std::uint64_t leastRowBytes = 0;
+
+  std::uint64_t leastBytes(const std::string& comments) const {
+    std::call_once(rowsCounted, [&] {
+      leastRowBytes = excitation.leastRowBytes(std::max(1u, std::thread::hardware_concurrency()));
+    });
+    return excitation.header().size() + 1 + comments.size() + leastRowBytes;
+  }
 };
 
 namespace {
 
 Error invalid(const std::string& message) { return Error(Error::Kind::InvalidArgument, message); }
 
-internal::PiecewiseCubic curveOf(const ExcitationTrack& t) {
+internal::PiecewiseCubic curveOf(const ExcitationTrack& t, internal::Heights kept) {
   std::string why;
   if (t.block != nullptr) {
     auto curve = internal::blockSpline(*t.block, why);
@@ -40,8 +56,9 @@ internal::PiecewiseCubic curveOf(const ExcitationTrack& t) {
   try {
     if (t.periodic) {
       if (!t.leadIn.empty()) throw invalid("a road with a lead-in before it does not repeat after its last point");
-      return internal::periodicSpline(t.x0, t.step, t.heights);
+      return internal::periodicSpline(t.x0, t.step, t.heights, kept);
     }
+    if (t.leadIn.empty()) return internal::notAKnotSpline(t.x0, t.step, t.heights, kept);
     std::vector<double> all(t.leadIn.begin(), t.leadIn.end());
     all.insert(all.end(), t.heights.begin(), t.heights.end());
     return internal::notAKnotSpline(t.x0 - static_cast<double>(t.leadIn.size()) * t.step, t.step, all);
@@ -75,7 +92,7 @@ Excitation::Excitation(const std::vector<ExcitationTrack>& tracks, const Excitat
   for (const ExcitationTrack& t : tracks) {
     std::optional<internal::PiecewiseCubic> curve;
     try {
-      curve = curveOf(t);
+      curve = curveOf(t, s.borrowHeights ? internal::Heights::Viewed : internal::Heights::Copied);
     } catch (const Error& e) {
       throw t.name.empty() ? e : invalid(t.name + ": " + e.what());
     }
@@ -93,8 +110,7 @@ Excitation::Excitation(const std::vector<ExcitationTrack>& tracks, const Excitat
   auto made = internal::Excitation::make(std::move(wheels), settings, why);
   if (!made) throw invalid(why);
   const double roadStart = (s.leadIn + static_cast<double>(leadInOf(tracks.front())) * step) / s.speed;
-  data_ = std::make_shared<const ExcitationData>(
-      ExcitationData{std::move(*made), roadStart, leadIn.length > 0.0 ? leadIn.blend : 0.0});
+  data_ = std::make_shared<const ExcitationData>(std::move(*made), roadStart, leadIn.length > 0.0 ? leadIn.blend : 0.0);
 }
 
 std::uint64_t Excitation::samples() const { return data_->excitation.samples(); }
@@ -118,15 +134,18 @@ void Excitation::rows(std::uint64_t first, std::uint64_t count, std::span<double
   }
 }
 
-void Excitation::writeCsv(const std::string& path, const Provenance& facts) const {
+void Excitation::writeCsv(const std::string& path, const Provenance& facts) const { writeCsv(path, facts, 0); }
+
+void Excitation::writeCsv(const std::string& path, const Provenance& facts, unsigned threads) const {
   const std::string comments = provenanceCsvLines(facts);
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   library::writeThrough(
-      path, [&](std::FILE* out) { return data_->excitation.write(out, comments); },
-      data_->excitation.leastBytes(comments), true);
+      path, [&](std::FILE* out) { return data_->excitation.write(out, comments, threads); },
+      data_->leastBytes(comments), true);
 }
 
 std::uint64_t Excitation::leastCsvBytes(const Provenance& facts) const {
-  return data_->excitation.leastBytes(provenanceCsvLines(facts));
+  return data_->leastBytes(provenanceCsvLines(facts));
 }
 
 }  // namespace niwelak

@@ -14,4 +14,8 @@ Road generate(const GenerateOptions& options, const ProgressCallback& progress, 
   return library::synthesizeRoad(options, progress, stopRequested);
 }
 
+Road generate(const RoadDescription& description, const ProgressCallback& progress, const StopRequest& stopRequested) {
+  return library::composeRoad(description, progress, stopRequested);
+}
+
 }  // namespace niwelak

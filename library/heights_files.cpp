@@ -171,7 +171,7 @@ std::string formatProblem(const HeightsView& h, OutputFormat format, const Later
 }
 
 generate::RoadLayout layoutOf(const HeightsView& h, double step, OutputFormat format, const Lateral& lateral,
-                              const Provenance& facts) {
+                              const Provenance& facts, unsigned threads) {
   generate::RoadLayout l;
   l.realizations = h.realizations;
   l.tracks = h.tracks;
@@ -187,7 +187,7 @@ generate::RoadLayout layoutOf(const HeightsView& h, double step, OutputFormat fo
   l.periodic = h.periodic;
   l.spectrum = h.spectrum;
   l.coherence = h.coherence;
-  l.threads = std::max(1u, std::thread::hardware_concurrency());
+  l.threads = threads != 0 ? threads : std::max(1u, std::thread::hardware_concurrency());
 
   // The caller's facts first; then what the heights themselves tell,
   // where the caller has not said it.
@@ -275,8 +275,13 @@ void checkHeightsFormat(const HeightsView& heights, double step, OutputFormat fo
 
 void writeHeights(const std::string& path, const HeightsView& h, double step, OutputFormat format,
                   const Provenance& facts) {
+  writeHeights(path, h, step, format, facts, 0);
+}
+
+void writeHeights(const std::string& path, const HeightsView& h, double step, OutputFormat format,
+                  const Provenance& facts, unsigned threads) {
   checkHeightsFormat(h, step, format);
-  const generate::RoadLayout layout = layoutOf(h, step, format, lateralOf(h), facts);
+  const generate::RoadLayout layout = layoutOf(h, step, format, lateralOf(h), facts, threads);
   const generate::GenerationPlan wynPlan = format == OutputFormat::Wyn ? wynPlanOf(layout) : generate::GenerationPlan{};
   library::writeThrough(path, [&](std::FILE* out) -> std::string {
     const std::unique_ptr<generate::RoadWriter> writer = writerFor(format, out, layout, wynPlan);

@@ -2,10 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <thread>
 #include <utility>
 
+#include "library/output_path.h"
 #include "library/spectrum_analysis.h"
 #include "niwelak/error.h"
 #include "niwelak/files.h"
@@ -110,6 +113,19 @@ std::function<double(double)> classDensity(const DrawnSpectrum& s) {
 
 std::string psdCsv(const PsdEstimate& estimate, const std::function<double(double)>& classDensity) {
   return internal::estimateCsv(estimate, classDensity);
+}
+
+void writePsdCsv(const std::string& path, const PsdEstimate& estimate,
+                 const std::function<double(double)>& classDensity, const Provenance& facts, unsigned threads) {
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  const std::string comments = provenanceCsvLines(facts);
+  // The least the table takes: the header and comments, and per row its
+  // 32 values of one character at least, the commas and the line feed.
+  const std::uint64_t least = internal::psdCsvHeader().size() + 1 + comments.size() +
+                              std::uint64_t{64} * estimate.rows.size();
+  library::writeThrough(
+      path, [&](std::FILE* out) { return internal::writeEstimateCsv(out, estimate, classDensity, comments, threads); },
+      least, true);
 }
 
 }  // namespace niwelak

@@ -11,7 +11,9 @@
 // The writers of the tool take a realization as a Realization, which here
 // views the slots in place.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "niwelak/road.h"
 #include "library/generate/generation_plan.h"
@@ -45,6 +47,13 @@ struct RoadData {
     return slots(realization) + static_cast<std::size_t>(track) * trackStride - plan.leadInPoints;
   }
 };
+
+// A buffer for the plan's every realization, each track's slot with room
+// for its lead-in before it; Error (InvalidArgument) when they and the
+// work beside them need more memory than `options` allow: `workBytes`,
+// or by default the transform's tables (road_synthesis.cpp).
+std::shared_ptr<RoadData> allocateRoad(generate::GenerationPlan plan, const GenerateOptions& options,
+                                       std::optional<std::uint64_t> workBytes = std::nullopt);
 
 struct RoadAccess {
   static Road make(std::shared_ptr<const RoadData> data) { return Road(std::move(data)); }

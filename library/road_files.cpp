@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -20,12 +21,15 @@
 #include "library/formats/crg_road_writer.h"
 #include "library/formats/crg_text.h"
 #include "library/formats/csv_road_writer.h"
+#include "library/formats/output_blocks.h"
 #include "library/formats/erd_road_writer.h"
 #include "library/formats/npy_road_writer.h"
 #include "library/formats/provenance_text.h"
 #include "library/generate/road_generator.h"
 #include "library/formats/wyn_road_writer.h"
 #include "library/formats/road_input.h"
+#include "library/generate/road_composition.h"
+#include "library/road_synthesis.h"
 #include "library/formats/length_unit.h"
 
 namespace niwelak {
@@ -188,6 +192,48 @@ std::string generateFile(const GenerateOptions& options, OutputFormat format, co
     case generate::GenerateOutcome::Status::Failed: throw Error(Error::Kind::File, outcome.message);
   }
   return {};
+}
+
+std::string generateFile(const RoadDescription& description, OutputFormat format, const std::string& path,
+                         const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
+  // Planned first, so that a format that cannot hold the road refuses it
+  // before it is made.
+  const generate::CompositionOutcome planned = generate::planComposition(description);
+  if (!planned.plan) throw invalid(planned.error);
+  if (std::string why = generate::formatRestrictions(toInternal(format), planned.plan->road); !why.empty()) {
+    throw invalid(why);
+  }
+  const Road road = library::composeRoad(
+      description,
+      [&progress](std::uint64_t done, std::uint64_t total) {
+        if (progress) progress(done, total);
+        return true;
+      },
+      {});
+  // A composed road is not periodic, which the wyn layout cannot hold: it
+  // has no sidecar to write.
+  writeRoad(path, road, format);
+  return {};
+}
+
+void writeTextPieces(const std::string& path, const std::string& head, std::size_t count,
+                     const std::function<void(std::size_t index, std::string& out)>& piece, unsigned threads) {
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  library::writeThrough(
+      path,
+      [&](std::FILE* out) -> std::string {
+        if (std::fwrite(head.data(), 1, head.size(), out) != head.size()) {
+          return fmt::format("cannot write {}: {}", path.empty() || path == "-" ? "standard output" : path,
+                             std::strerror(errno));
+        }
+        const auto format = [&](std::size_t index, generate::TextPiece& text) {
+          std::string part;
+          piece(index, part);
+          text.append(part);
+        };
+        return generate::writePiecesInOrder(out, count, threads, format, "text");
+      },
+      head.size(), true);
 }
 
 void writeText(const std::string& path, const std::string& text) {

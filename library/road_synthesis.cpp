@@ -44,7 +44,10 @@ std::string mebibytes(long double bytes) { return fmt::format("{:.10g} MiB", std
 
 constexpr std::size_t CACHE_LINE_DOUBLES = 8;
 
-std::shared_ptr<RoadData> allocate(generate::GenerationPlan plan, const GenerateOptions& options) {
+}  // namespace
+
+std::shared_ptr<RoadData> allocateRoad(generate::GenerationPlan plan, const GenerateOptions& options,
+                                       std::optional<std::uint64_t> workBytes) {
   auto data = std::make_shared<RoadData>();
   data->leadRoom = (plan.leadInPoints + CACHE_LINE_DOUBLES - 1) / CACHE_LINE_DOUBLES * CACHE_LINE_DOUBLES;
   data->trackStride = data->leadRoom + generate::Realization::stride(plan.synthesizedPoints);
@@ -55,15 +58,18 @@ std::shared_ptr<RoadData> allocate(generate::GenerationPlan plan, const Generate
                             static_cast<long double>(sizeof(double));
   // The transform's own tables too: FFTW gives up the process when it
   // cannot allocate them.
-  const long double transform = static_cast<long double>(generate::transformWorkBytes(plan.synthesizedPoints));
+  const long double transform =
+      static_cast<long double>(workBytes ? *workBytes : generate::transformWorkBytes(plan.synthesizedPoints));
   const std::uint64_t limit = memoryLimit(options);
   if (bytes + transform > static_cast<long double>(limit)) {
     const std::string bound = options.memoryLimitBytes != 0 ? "" : " (" + generate::memoryLimit(runThreads(options)).bound + ")";
     throw Error(Error::Kind::InvalidArgument,
-                fmt::format("not enough memory: {} realization{} x {} track{} x {} points need {} and their transform "
+                fmt::format("not enough memory: {} realization{} x {} track{} x {} points need {} and {} "
                             "{}, more than the {} of memory available{}",
                             realizations, realizations == 1 ? "" : "s", plan.tracks(), plan.tracks() == 1 ? "" : "s",
-                            plan.synthesizedPoints, mebibytes(bytes), mebibytes(transform),
+                            plan.synthesizedPoints, mebibytes(bytes),
+                            workBytes ? "the sections' roads while they are made" : "their transform",
+                            mebibytes(transform),
                             mebibytes(static_cast<long double>(limit)), bound));
   }
   // Straight from the kernel, in huge pages where it has them: a long road
@@ -75,6 +81,8 @@ std::shared_ptr<RoadData> allocate(generate::GenerationPlan plan, const Generate
   data->plan = std::move(plan);
   return data;
 }
+
+namespace {
 
 // Realization `index` into its place, and each track's lead-in before it.
 void synthesizeInPlace(const generate::RoadSynthesizer& synthesizer, const RoadData& data, std::uint64_t index) {
@@ -98,7 +106,7 @@ RoadPlan planRoad(const GenerateOptions& options) { return RoadPlan(planned(opti
 
 Road library::synthesizeRoad(const GenerateOptions& options, const ProgressCallback& progress,
                              const std::function<bool()>& stopRequested) {
-  std::shared_ptr<RoadData> data = allocate(planned(options), options);
+  std::shared_ptr<RoadData> data = allocateRoad(planned(options), options);
   const std::uint64_t total = data->plan.options.realizations;
 
   std::atomic<bool> stop{false};

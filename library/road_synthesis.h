@@ -4,11 +4,16 @@
 #include <functional>
 
 #include "niwelak/road.h"
+#include "niwelak/road_description.h"
 
 namespace niwelak::library {
 
 // `stopRequested` (may be empty) as niwelak::generate describes it.
 Road synthesizeRoad(const GenerateOptions& options, const ProgressCallback& progress,
                     const std::function<bool()>& stopRequested);
+
+// The road a description lays out (road_composition.cpp).
+Road composeRoad(const RoadDescription& description, const ProgressCallback& progress,
+                 const std::function<bool()>& stopRequested);
 
 }  // namespace niwelak::library

@@ -311,6 +311,7 @@ py::dict exciteOf(py::handle road, const py::dict& a) {
   s.wheelbase = optionalNumber(a["wheelbase"], "wheelbase");
   s.leadIn = numberArgument(a["lead_in"], "lead_in");
   s.blend = optionalNumber(a["blend"], "blend");
+  s.borrowHeights = true;  // `keep` holds the heights while the excitation lives
 
   std::optional<Excitation> excitation;
   py::array_t<double> values, times;

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -17,10 +18,12 @@
 #include <utility>
 
 #include "niwelak/error.h"
+#include "niwelak/files.h"
 #include "niwelak/fit.h"
 #include "niwelak/generate.h"
 #include "niwelak/iri.h"
 #include "niwelak/road_class.h"
+#include "niwelak/road_description.h"
 #include "python/arrays.h"
 #include "python/bindings.h"
 
@@ -169,7 +172,8 @@ constexpr std::chrono::milliseconds SIGNAL_CHECK_INTERVAL{20};
 // workers this way rather than working beside them, the thread that runs
 // Python code is never busy in a transform when a signal comes or a
 // realization is done.
-Road generated(const GenerateOptions& options, const py::object& progress) {
+Road generated(const std::function<Road(const ProgressCallback&, const StopRequest&)>& make, std::uint64_t total,
+               const py::object& progress) {
   RunState state;
   std::optional<Road> road;
   std::exception_ptr failure;
@@ -184,7 +188,7 @@ Road generated(const GenerateOptions& options, const py::object& progress) {
   const StopRequest stopRequested = [&state] { return state.stop.load(); };
   std::thread run([&] {
     try {
-      road.emplace(generate(options, told, stopRequested));
+      road.emplace(make(told, stopRequested));
     } catch (...) {
       failure = std::current_exception();
     }
@@ -195,7 +199,6 @@ Road generated(const GenerateOptions& options, const py::object& progress) {
     state.changed.notify_one();
   });
 
-  const std::uint64_t total = options.realizations;
   std::uint64_t reported = 0;
   std::exception_ptr raised;
   for (bool over = false; !over;) {
@@ -239,7 +242,71 @@ Road generatedRoad(const py::dict& arguments) {
   }
   // The plan's notes before the work, as the tool prints them.
   for (const std::string& text : planRoad(options).notes) note(text);
-  return generated(options, progress);
+  return generated([&options](const ProgressCallback& told,
+                              const StopRequest& stop) { return generate(options, told, stop); },
+                   options.realizations, progress);
+}
+
+// generate(road=...): the description as a JSON text (the package turns a
+// dict into one) or a path, and the run's own options beside it: seed,
+// realizations and jobs override the description's, as on the tool's
+// command line.
+Road describedRoad(const py::dict& a) {
+  RoadDescription d;
+  if (!a["text"].is_none()) {
+    d = parseRoadDescription(a["text"].cast<std::string>(), DescriptionFormat::Json, "road");
+  } else {
+    d = readRoadDescription(a["path"].cast<std::string>());
+  }
+  if (!a["seed"].is_none()) {
+    d.road.seed = wholeArgument(a["seed"], "seed", 0, MAX_COUNT);
+    d.road.seedDrawn = false;
+  } else if (!d.seedGiven) {
+    d.road.seed = randomSeed();
+    d.road.seedDrawn = true;
+  }
+  d.seedGiven = true;
+  if (!a["realizations"].is_none()) d.road.realizations = wholeArgument(a["realizations"], "realizations", 0, MAX_COUNT);
+  d.road.jobs = static_cast<unsigned>(wholeArgument(a["jobs"], "jobs", 0, std::numeric_limits<unsigned>::max()));
+  d.road.invocation = invocationOf(a["command"]);
+  const py::object progress = a["progress"];
+  if (!progress.is_none() && !PyCallable_Check(progress.ptr())) {
+    throw py::type_error("progress takes a function of (done, total), not " +
+                         std::string(py::str(py::type::handle_of(progress).attr("__name__"))));
+  }
+  checkRoadDescription(d);
+  return generated([&d](const ProgressCallback& told, const StopRequest& stop) { return generate(d, told, stop); },
+                   d.road.realizations, progress);
+}
+
+// The road a generated file records, made again from its provenance.
+Road regeneratedRoad(const py::dict& arguments) {
+  const std::string path = pathArgument(arguments["path"]);
+  const py::object progress = arguments["progress"];
+  if (!progress.is_none() && !PyCallable_Check(progress.ptr())) {
+    throw py::type_error("progress takes a function of (done, total), not " +
+                         std::string(py::str(py::type::handle_of(progress).attr("__name__"))));
+  }
+  GenerateOptions options;
+  {
+    RoadFile file;
+    {
+      py::gil_scoped_release release;
+      file = readRoads(path);
+    }
+    try {
+      options = regenerationOptions(file.provenance);
+    } catch (const Error& e) {
+      throw Error(e.kind(), path + " cannot be made again: " + e.what());
+    }
+  }
+  options.jobs =
+      static_cast<unsigned>(wholeArgument(arguments["jobs"], "jobs", 0, std::numeric_limits<unsigned>::max()));
+  options.invocation = invocationOf(arguments["command"]);
+  for (const std::string& text : planRoad(options).notes) note(text);
+  return generated([&options](const ProgressCallback& told,
+                              const StopRequest& stop) { return generate(options, told, stop); },
+                   options.realizations, progress);
 }
 
 py::dict optionsDict(const GenerateOptions& o, const Road& road) {
@@ -345,6 +412,14 @@ void bindGenerate(py::module_& m) {
           "v of each track [m], centred on the reference line, from the right")
       .def_property_readonly("notes", [](const Road& r) { return r.plan().notes; })
       .def_property_readonly("options", [](const Road& r) { return optionsDict(r.options(), r); })
+      .def_property_readonly(
+          "description",
+          [](const Road& r) -> py::object {
+            if (r.description() == nullptr) return py::none();
+            return py::module_::import("json").attr("loads")(roadDescriptionJson(*r.description()));
+          },
+          "the road description it was made from, as a dict of the keys of its file (None for a road of one "
+          "spectrum): generate(road=road.description) makes it again")
       .def("__repr__", [](const Road& r) {
         return "<niwelak.Road: " + std::to_string(r.realizations()) + " realization(s) x " +
                std::to_string(r.tracks()) + " track(s) x " + std::to_string(r.points()) + " points, step " +
@@ -359,6 +434,9 @@ void bindGenerate(py::module_& m) {
     return roadArray(generatedRoad(options), true);
   });
   m.def("_generate_road", &generatedRoad);
+  m.def("_generate_described", [](const py::dict& a) { return roadArray(describedRoad(a), true); });
+  m.def("_generate_described_road", &describedRoad);
+  m.def("_regenerate", &regeneratedRoad);
   m.def("_expected_iri", [](const py::dict& a) {
     double low = 0.0, high = 0.0;
     bandArgument(a["band"], "band", low, high);

@@ -47,6 +47,7 @@ declare -A options=(
   [road_input_fuzz]="-max_len=16384 -malloc_limit_mb=64 -dict=$PWD/fuzz/road_input_fuzz.dict"
   [output_failure_fuzz]="-max_len=512 -malloc_limit_mb=256 -handle_xfsz=0"
   [analysis_fuzz]="-max_len=8192 -malloc_limit_mb=256"
+  [road_description_fuzz]="-max_len=8192 -malloc_limit_mb=64 -dict=$PWD/fuzz/road_description_fuzz.dict"
 )
 # Seconds one input may take before it counts as a hang (libFuzzer's
 # -timeout): generate's options must be judged at once, whatever the
@@ -54,7 +55,7 @@ declare -A options=(
 declare -A timeouts=(
   [generate_options_fuzz]=3
 )
-targets="${FUZZ_TARGETS:-field_render_fuzz list_reader_fuzz format_control_fuzz results_reader_fuzz generate_options_fuzz road_input_fuzz output_failure_fuzz analysis_fuzz}"
+targets="${FUZZ_TARGETS:-field_render_fuzz list_reader_fuzz format_control_fuzz results_reader_fuzz generate_options_fuzz road_input_fuzz output_failure_fuzz analysis_fuzz road_description_fuzz}"
 
 status=0
 for target in $targets; do

@@ -45,6 +45,10 @@ struct ExcitationSettings {
   // over its last `blend` metres (default half of it).
   double leadIn = 0.0;
   std::optional<double> blend;
+  // Whether the excitation reads the tracks' heights through their spans
+  // for as long as it lives instead of keeping a copy of them: a copy of
+  // the road less in memory, but the heights must then outlive it.
+  bool borrowHeights = false;
 };
 
 // Four samples per period of the shortest wave, rounded up to whole Hz.
@@ -78,8 +82,12 @@ class NIWELAK_API Excitation {
 
   // The header line, the facts as comment lines (provenance.h) and every
   // row as CSV, to a path as the tool writes its output (files.h);
-  // Error (File) when it cannot be written.
+  // Error (File) when it cannot be written.  The rows are computed and
+  // formatted in pieces on `threads` threads (0: one per hardware thread)
+  // and written in order, a few pieces in hand at a time: the same bytes
+  // for any number of threads.
   void writeCsv(const std::string& path, const Provenance& facts = {}) const;
+  void writeCsv(const std::string& path, const Provenance& facts, unsigned threads) const;
   // The least that writeCsv writes: the header, comments and times
   // exactly, each value at its shortest; a file system without that much
   // room is refused before anything is written.

@@ -19,6 +19,7 @@
 #include "niwelak/profile_repair.h"
 #include "niwelak/provenance.h"
 #include "niwelak/road.h"
+#include "niwelak/road_description.h"
 #include "niwelak/results.h"
 #include "niwelak/road_class.h"
 
@@ -197,6 +198,11 @@ struct HeightsView {
 // those of a generated road.  Error (File) when the path cannot be written.
 NIWELAK_API void writeHeights(const std::string& path, const HeightsView& heights, double step, OutputFormat format,
                               const Provenance& facts = {});
+// The same, the text formats' rows formatted in pieces on `threads`
+// threads (0, as above: one per hardware thread) and written in order:
+// the same bytes for any number of threads.
+NIWELAK_API void writeHeights(const std::string& path, const HeightsView& heights, double step, OutputFormat format,
+                              const Provenance& facts, unsigned threads);
 // Error (InvalidArgument), as writeHeights, when the format cannot hold them.
 NIWELAK_API void checkHeightsFormat(const HeightsView& heights, double step, OutputFormat format);
 
@@ -213,8 +219,28 @@ NIWELAK_API void writeCsv(const std::string& path, const HeightsView& heights, d
 NIWELAK_API std::string generateFile(const GenerateOptions& options, OutputFormat format, const std::string& path,
                                      const std::function<void(std::uint64_t done, std::uint64_t total)>& progress = {});
 
+// The road a description lays out (road_description.h), generated in
+// memory and written as writeRoad writes it, its provenance recording the
+// description.  A composed road is not periodic: no wyn file holds it, so
+// no sidecar is written and the path that comes back is empty.  Error
+// (InvalidArgument) for a
+// description checkRoadDescription refuses or a format that cannot hold
+// its road (checked before anything is generated), Error (File) when the
+// path cannot be written.
+NIWELAK_API std::string generateFile(const RoadDescription& description, OutputFormat format, const std::string& path,
+                                     const std::function<void(std::uint64_t done, std::uint64_t total)>& progress = {});
+
 // Any text, to a path as above.
 NIWELAK_API void writeText(const std::string& path, const std::string& text);
+// A long text, to a path as above, made in pieces: `head`, then pieces 0 ..
+// count - 1, each appended to `out` by `piece` (called on up to `threads`
+// threads, 0: one per hardware thread, for each index once, with `out`
+// empty), written in order with a few pieces in hand at a time: the bytes
+// are those one thread would write, and the text is never whole in
+// memory.  Error (File) when the path cannot be written.
+NIWELAK_API void writeTextPieces(const std::string& path, const std::string& head, std::size_t count,
+                                 const std::function<void(std::size_t index, std::string& out)>& piece,
+                                 unsigned threads = 0);
 
 // The profile of one block: CSV "x_m,z_m" with the digits it was printed
 // with (NaN for a field without a number), or OpenCRG text with a second

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "niwelak/api.h"
+#include "niwelak/provenance.h"
 #include "niwelak/results.h"
 #include "niwelak/road_class.h"
 
@@ -108,5 +109,14 @@ NIWELAK_API std::function<double(double)> classDensity(const DrawnSpectrum& spec
 // The estimate as CSV, in both conventions, beside the class PSD (NaN
 // without one) and the ISO 8608 class limits at each frequency.
 NIWELAK_API std::string psdCsv(const PsdEstimate& estimate, const std::function<double(double)>& classDensity = {});
+// The same text with `facts` as comment lines after its header
+// (provenance.h), to a path as the tool writes its output (files.h): the
+// rows formatted in pieces on `threads` threads (0: one per hardware
+// thread) and written in order, so the bytes do not depend on their
+// number and the text is never whole in memory.  `classDensity` is called
+// from those threads.  Error (File) when the path cannot be written.
+NIWELAK_API void writePsdCsv(const std::string& path, const PsdEstimate& estimate,
+                             const std::function<double(double)>& classDensity, const Provenance& facts,
+                             unsigned threads = 0);
 
 }  // namespace niwelak

@@ -113,6 +113,21 @@ struct GenerateOptions {
 
 inline constexpr std::uint64_t DEFAULT_POINTS = 1024;
 
+// The options that make again the road a file of generated roads records
+// in its provenance (provenance.h; RoadFile::provenance, files.h), with
+// the file's own seed, class, band, tyre filter, coherence, kurtosis and
+// variance hold, tracks and their spacing, step, points, lead-in and
+// blend, periodicity, realizations, targets and random stream; `jobs`,
+// `memoryLimitBytes` and `invocation` are left to the caller.  Generated
+// with them, the heights are those of the file, bit for bit, and written
+// in its format, the file's bytes but for the command line it records.
+// Error (InvalidArgument), in words that follow the file's name, for
+// facts of a file not made by generate, a road composed from a
+// description (generate it again from that), a fact missing or not of its
+// form (naming it), or a fact that is not what the others make of it (an
+// edited file).
+NIWELAK_API GenerateOptions regenerationOptions(const Provenance& facts);
+
 // What a set of options comes to before anything is synthesised.
 struct RoadPlan {
   std::size_t synthesizedPoints = 0;  // N of the periodic road synthesised: even, a fast transform length
@@ -157,7 +172,9 @@ class NIWELAK_API Road {
   const RoadPlan& plan() const;
   // The description a composed road was made from (road_description.h);
   // null for a road of one spectrum made from options.  Its options() are
-  // then the road's own with its first section's spectrum.
+  // then the road's own with its first section's spectrum, and its plan()
+  // is not periodic, of synthesizedPoints = roadPoints + blendPoints (the
+  // first section's road over the blend is kept after the road's points).
   const RoadDescription* description() const;
 
   std::span<const double> track(std::uint64_t realization, int track) const;

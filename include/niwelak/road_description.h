@@ -14,7 +14,12 @@
 //   z = cos(theta) zA + sin(theta) zB,   theta = pi/2 (10s^3 - 15s^4 + 6s^5)
 //
 // of the two sections' roads, each synthesised over its own stretch and
-// half of each transition beside it, from seeds of their own.  The two
+// half of each transition beside it, from seeds of their own: section j
+// (from 0) from the (j + 1)-th output of splitmix64 started from the
+// description's seed, at least the section's WU long, periodic; a section
+// of level 0 (RoadClass::gwm0 = 0) is exactly 0.  The grid is
+// x = i step up to the first point at or beyond the sum of the lengths,
+// as for `--length`.  The two
 // are independent, so the local variance passes from A's to B's as
 // cos^2 theta varA + sin^2 theta varB and the local PSD likewise, with
 // no step in height, slope or curvature (theta's first two derivatives
@@ -97,6 +102,10 @@ struct RoadDescription {
   // leadIn, blend, invocation.  Its points follow from the sections'
   // lengths; the rest (spectrum, periodic, targets) are the sections'.
   GenerateOptions road;
+  // Whether road.seed is the description's own: a file that names no seed
+  // is read with false, and its road is then made from a drawn seed
+  // (randomSeed, as `niwelak-tool generate` draws one).
+  bool seedGiven = true;
 };
 
 // The description in a TOML or JSON text, named `name` in messages.
@@ -105,12 +114,23 @@ struct RoadDescription {
 enum class DescriptionFormat { Toml, Json };
 NIWELAK_API RoadDescription parseRoadDescription(std::string_view text, DescriptionFormat format,
                                                  const std::string& name);
-// From a file, its format by its extension (.toml, .json); Error (Io) when
-// it cannot be read.
+// From a file, its format by its extension (.toml, .json), or from any
+// file the library wrote of a composed road (the description its
+// provenance records as road_description; a wyn sidecar's too).  Error
+// (File) when it cannot be read, is not a regular file, is a .toml or
+// .json file over 16 MiB, or records no description; Error
+// (InvalidArgument) as parseRoadDescription for what it holds.
 NIWELAK_API RoadDescription readRoadDescription(const std::string& path);
 // The whole description as one line of JSON, which parseRoadDescription
 // reads back to the same description: what the files of its road record.
 NIWELAK_API std::string roadDescriptionJson(const RoadDescription& description);
+
+// The description in words, as `niwelak-tool info` shows it for a file of
+// a composed road: a line for the whole, then one per section (its number,
+// x range, class and level, band, kurtosis, target) and one per event (its
+// type, where it begins, its size, the tracks it reaches), each line
+// beginning with two spaces and a label 13 characters wide.
+NIWELAK_API std::string describeRoadDescription(const RoadDescription& description);
 
 // Error (InvalidArgument), in the words the user is shown, for a
 // description that cannot be made: no section, a length or transition
@@ -118,7 +138,24 @@ NIWELAK_API std::string roadDescriptionJson(const RoadDescription& description);
 NIWELAK_API void checkRoadDescription(const RoadDescription& description);
 
 // The height an event adds at x [m] (0 outside it), and whether it
-// reaches a track at lateral position v [m].
+// reaches a track at lateral position v [m].  With u = x - at, over
+// [at, at + length] (a sine's: cycles wavelengths; a step's: to the end):
+//   pothole  -depth; Bevelled -depth min(1, u/ramp, (length-u)/ramp);
+//            Rounded -depth (1 - cos(2 pi u/length))/2
+//   hump     Circular: the arc through (0, 0), (length, 0) and the top
+//            (c, height), c = length/2, R = (c^2 + height^2)/(2 height):
+//            sqrt(R^2 - (u-c)^2) - (R - height), height <= c;
+//            FlatTop height min(1, u/ramp, (length-u)/ramp);
+//            Sinusoidal height (1 - cos(2 pi u/length))/2
+//   joint    -depth
+//   step     height min(1, u/ramp) (height at once for ramp 0)
+//   cleat    height min(1, u/ramp, (length-u)/ramp) (height for ramp 0)
+//   sine     amplitude sin(2 pi u/wavelength)
+//   sweep    amplitude sin(phi), f0 = 1/wavelength, f1 = 1/wavelengthEnd:
+//            Linear phi = 2 pi (f0 u + (f1-f0) u^2/(2 length)),
+//            Logarithmic phi = 2 pi f0 length (exp(u ln(f1/f0)/length) - 1)/ln(f1/f0)
+// A composed road adds them at its grid points on the tracks they reach,
+// in the description's order.
 NIWELAK_API double eventHeight(const RoadEvent& event, double x);
 NIWELAK_API bool eventReaches(const RoadEvent& event, double v);
 

@@ -179,17 +179,23 @@ std::optional<BlockPsd> profilePsd(std::span<const double> heights, double step,
   // heights lie outside the road's band: after the slope of a road is
   // divided out, a line of random amplitude falls below 1e-12 of the
   // median with chance 1e-12.
-  std::vector<double> ratios;
-  for (std::size_t k = 1; k + 1 < p.power.size(); ++k) ratios.push_back(p.power[k] * p.omega[k] * p.omega[k]);
-  if (!ratios.empty()) {
-    std::vector<double> sorted = ratios;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
-    const double floor = 1e-12 * sorted[sorted.size() / 2];
-    std::size_t first = 0, last = ratios.size();
-    while (first < ratios.size() && !(ratios[first] > floor)) ++first;
-    while (last > first && !(ratios[last - 1] > floor)) --last;
-    if (first > 0) r.model.omodd = (static_cast<double>(first + 1) - 0.5) * p.DOMEGA;
-    if (last < ratios.size()) r.model.omodg = (static_cast<double>(last) + 0.5) * p.DOMEGA;
+  {
+    // In a block of their own, so that they go before the analysis makes
+    // its rows.
+    std::vector<double> ratios;
+    ratios.reserve(p.power.size());
+    for (std::size_t k = 1; k + 1 < p.power.size(); ++k) ratios.push_back(p.power[k] * p.omega[k] * p.omega[k]);
+    if (!ratios.empty()) {
+      std::vector<double> sorted = ratios;
+      std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2),
+                       sorted.end());
+      const double floor = 1e-12 * sorted[sorted.size() / 2];
+      std::size_t first = 0, last = ratios.size();
+      while (first < ratios.size() && !(ratios[first] > floor)) ++first;
+      while (last > first && !(ratios[last - 1] > floor)) --last;
+      if (first > 0) r.model.omodd = (static_cast<double>(first + 1) - 0.5) * p.DOMEGA;
+      if (last < ratios.size()) r.model.omodg = (static_cast<double>(last) + 0.5) * p.DOMEGA;
+    }
   }
   static_cast<PsdAnalysis&>(r) = analysePsd(p, r.model);
   return checkedSpectrum(std::move(r), step, N, why);

@@ -5,6 +5,7 @@
 // printed digits of a results file leave, so it serves every comparison
 // whose bound is not set by the last bits of single precision.
 #include <span>
+#include <vector>
 
 #include "library/analysis/periodogram.h"
 
@@ -12,6 +13,9 @@ namespace niwelak::internal {
 
 // Heights z(1..N) at the step H, N even and at least 2.
 Periodogram fastProfilePeriodogram(std::span<const double> heights, double H);
+// The same, the heights' memory given back once they are copied for the
+// transform.
+Periodogram fastProfilePeriodogram(std::vector<double>&& heights, double H);
 
 // The direct sums serve the program's own blocks (1024 points), whose
 // line-by-line comparison is bounded by the last bits of single precision;

@@ -18,6 +18,17 @@ constexpr double PI = std::numbers::pi;
 // either side: beyond, it holds less than 2e-6 of the whole.
 constexpr int KERNEL_SUBSTEPS = 4;
 constexpr int KERNEL_REACH = 8 * KERNEL_SUBSTEPS;
+// The ring of grid values kept as the kernel slides: more than it reaches.
+constexpr std::size_t RING = 4 * static_cast<std::size_t>(KERNEL_REACH);
+
+// The kernel's weights times the 2 KERNEL_REACH + 1 values from `start` of
+// a ring held twice over, summed in order (a function of its own, so that
+// the sum stays in a register).
+[[gnu::noinline]] double slidingSum(const double* weights, const double* ring, std::size_t start) {
+  double sum = 0.0;
+  for (std::size_t t = 0; t <= 2 * static_cast<std::size_t>(KERNEL_REACH); ++t) sum += weights[t] * ring[start + t];
+  return sum;
+}
 
 // |W(d)|^2 of the Hann window at d lines from a line, relative to d = 0:
 // [sinc(d) / (1 - d^2)]^2, whose limit at d = +-1 is 1/4.
@@ -86,7 +97,7 @@ std::optional<BlockPsd> openProfilePsd(std::span<const double> heights, double s
     r.model.omodg = band->omodg;
     r.model.sla = band->sla;
   }
-  r.periodogram = fastProfilePeriodogram(d, step);
+  r.periodogram = fastProfilePeriodogram(std::move(d), step);
   Periodogram& p = r.periodogram;
   const std::size_t lines = p.omega.size() - 1;  // M / 2
   const auto transfer = [step](double omega) {
@@ -109,20 +120,40 @@ std::optional<BlockPsd> openProfilePsd(std::span<const double> heights, double s
     return (!r.model.omodd || omega > *r.model.omodd) && (!r.model.omodg || omega < *r.model.omodg);
   };
   const std::size_t top = lines * KERNEL_SUBSTEPS;
-  std::vector<double> white(top + 1);
-  for (std::size_t i = 0; i <= top; ++i) {
+  const auto whiteAt = [&](std::size_t i) {
     const double omega = static_cast<double>(i) * p.DOMEGA / KERNEL_SUBSTEPS;
-    if (!inside(omega)) continue;
+    if (!inside(omega)) return 0.0;
     // 4 sin^2(OMEGA H / 2) / OMEGA^2, which is H^2 at OMEGA = 0.
     const double x = 0.5 * omega * step;
     const double sinc = x == 0.0 ? 1.0 : std::sin(x) / x;
-    white[i] = step * step * sinc * sinc * unit.tyreFactorSquared(omega);
-  }
+    return step * step * sinc * sinc * unit.tyreFactorSquared(omega);
+  };
   const auto folded = [top](long i) {
     const long period = 2 * static_cast<long>(top);
     i %= period;
     if (i < 0) i += period;
     return static_cast<std::size_t>(i <= static_cast<long>(top) ? i : period - i);
+  };
+  // The grid's values as the kernel slides along it: those it reaches
+  // from the first and last lines (folded back at either end), and a ring
+  // of the ones around the line it is at, each made once, so that the grid
+  // of four values a line is never held whole.
+  const std::size_t edge = static_cast<std::size_t>(KERNEL_REACH) + 1;
+  std::vector<double> head(std::min(edge, top + 1)), tail(std::min(edge, top + 1));
+  for (std::size_t i = 0; i < head.size(); ++i) head[i] = whiteAt(i);
+  for (std::size_t i = 0; i < tail.size(); ++i) tail[i] = whiteAt(top - i);
+  std::vector<double> ring(2 * RING);
+  std::size_t made = 0;  // the ring holds the values below this index, the last RING of them
+  const auto white = [&](std::size_t i) {
+    if (i < head.size()) return head[i];
+    if (top - i < tail.size()) return tail[top - i];
+    if (i + RING < made) return whiteAt(i);  // behind the ring: not reached as the kernel slides
+    while (made <= i) {
+      // Twice, so that the values around any index lie one after another.
+      ring[made % RING] = ring[made % RING + RING] = whiteAt(made);
+      ++made;
+    }
+    return ring[i % RING];
   };
   const auto& weights = kernelWeights();
 
@@ -133,8 +164,15 @@ std::optional<BlockPsd> openProfilePsd(std::span<const double> heights, double s
     if (!inside(p.omega[k])) continue;
     double smoothed = 0.0;
     const long centre = static_cast<long>(k * KERNEL_SUBSTEPS);
-    for (int t = -KERNEL_REACH; t <= KERNEL_REACH; ++t) {
-      smoothed += weights[static_cast<std::size_t>(t + KERNEL_REACH)] * white[folded(centre + t)];
+    const auto c = static_cast<std::size_t>(centre);
+    if (c >= edge + KERNEL_REACH && c + KERNEL_REACH + edge <= top) {
+      // Inside, away from the folds: straight from the ring.
+      white(c + KERNEL_REACH);
+      smoothed = slidingSum(weights.data(), ring.data(), (c - KERNEL_REACH) % RING);
+    } else {
+      for (int t = -KERNEL_REACH; t <= KERNEL_REACH; ++t) {
+        smoothed += weights[static_cast<std::size_t>(t + KERNEL_REACH)] * white(folded(centre + t));
+      }
     }
     reference.line[k] = smoothed / transfer(p.omega[k]);
   }
@@ -143,11 +181,12 @@ std::optional<BlockPsd> openProfilePsd(std::span<const double> heights, double s
     // Without a band, the lines at either end that carry only leakage
     // past the band of a road that has one lie outside it.
     std::vector<double> ratios;
+    ratios.reserve(lines);
     for (std::size_t k = 2; k < lines; ++k) {
       if (reference.line[k] > 0.0) ratios.push_back(p.power[k] / reference.line[k]);
     }
     if (!ratios.empty()) {
-      std::vector<double> sorted = ratios;
+      std::vector<double>& sorted = ratios;  // not wanted in their order again
       std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
       const double floor = BAND_FLOOR * sorted[sorted.size() / 2];
       std::size_t first = 2, last = lines - 1;

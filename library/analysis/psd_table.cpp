@@ -2,11 +2,16 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <numbers>
 
 #include "library/analysis/road_level.h"
+#include "library/formats/output_blocks.h"
 
 namespace niwelak::internal {
 namespace {
@@ -14,11 +19,63 @@ namespace {
 constexpr double TWO_PI = 2 * std::numbers::pi;
 
 // NaN and Inf as numpy, pandas and MATLAB all read them.
-std::string number(double v) {
-  if (std::isnan(v)) return "NaN";
-  if (std::isinf(v)) return v > 0 ? "Inf" : "-Inf";
-  return fmt::format("{:.9g}", v);
+void put(fmt::memory_buffer& out, double v) {
+  if (std::isnan(v)) {
+    out.append(std::string_view("NaN"));
+  } else if (std::isinf(v)) {
+    out.append(std::string_view(v > 0 ? "Inf" : "-Inf"));
+  } else {
+    fmt::format_to(std::back_inserter(out), "{:.9g}", v);
+  }
 }
+
+// One row and its line feed.
+void putRow(fmt::memory_buffer& out, const PsdRow& r, double confidence,
+            const std::function<double(double)>& classDensity) {
+  const double n = r.omega / TWO_PI;
+  const double classG = classDensity ? classDensity(r.omega) : std::nan("");
+  const double values[] = {n,
+                           r.omegaFrom / TWO_PI,
+                           r.omegaTo / TWO_PI,
+                           TWO_PI * r.G,
+                           TWO_PI * r.Glow,
+                           TWO_PI * r.Ghigh,
+                           r.omega,
+                           r.omegaFrom,
+                           r.omegaTo,
+                           r.G,
+                           r.Glow,
+                           r.Ghigh,
+                           r.variance,
+                           r.lines,
+                           r.dof,
+                           confidence,
+                           TWO_PI * classG,
+                           classG};
+  bool first = true;
+  for (const double v : values) {
+    if (!first) out.push_back(',');
+    first = false;
+    put(out, v);
+  }
+  // The limits Gd(n) = limit (n / n0)^-2, and G = Gd / (2 pi).
+  double limits[7];
+  for (char upper = 'B'; upper <= 'H'; ++upper) {
+    limits[upper - 'B'] = isoLowerLimit(upper) * std::pow(n / ISO_N0, -2.0);
+  }
+  for (const double limit : limits) {
+    out.push_back(',');
+    put(out, limit);
+  }
+  for (const double limit : limits) {
+    out.push_back(',');
+    put(out, limit / TWO_PI);
+  }
+  out.push_back('\n');
+}
+
+// Rows a piece holds: some 400 characters a row.
+constexpr std::size_t ROWS_PER_PIECE = generate::OUTPUT_PIECE_BYTES / 400;
 
 }  // namespace
 
@@ -57,25 +114,34 @@ std::string psdCsvHeader() {
 
 std::string estimateCsv(const niwelak::PsdEstimate& estimate, const std::function<double(double)>& classDensity) {
   std::string s = psdCsvHeader() + "\n";
+  fmt::memory_buffer row;
   for (const PsdRow& r : estimate.rows) {
-    const double n = r.omega / TWO_PI;
-    const double classG = classDensity ? classDensity(r.omega) : std::nan("");
-    s += fmt::format("{},{},{},{},{},{},", number(n), number(r.omegaFrom / TWO_PI), number(r.omegaTo / TWO_PI),
-                     number(TWO_PI * r.G), number(TWO_PI * r.Glow), number(TWO_PI * r.Ghigh));
-    s += fmt::format("{},{},{},{},{},{},", number(r.omega), number(r.omegaFrom), number(r.omegaTo), number(r.G),
-                     number(r.Glow), number(r.Ghigh));
-    s += fmt::format("{},{},{},{},{},{}", number(r.variance), number(r.lines), number(r.dof),
-                     number(estimate.confidence), number(TWO_PI * classG), number(classG));
-    // The limits Gd(n) = limit (n / n0)^-2, and G = Gd / (2 pi).
-    std::string gd, g;
-    for (char upper = 'B'; upper <= 'H'; ++upper) {
-      const double limit = isoLowerLimit(upper) * std::pow(n / ISO_N0, -2.0);
-      gd += "," + number(limit);
-      g += "," + number(limit / TWO_PI);
-    }
-    s += gd + g + "\n";
+    row.clear();
+    putRow(row, r, estimate.confidence, classDensity);
+    s.append(row.data(), row.size());
   }
   return s;
+}
+
+std::string writeEstimateCsv(std::FILE* out, const niwelak::PsdEstimate& estimate,
+                             const std::function<double(double)>& classDensity, const std::string& comments,
+                             unsigned threads) {
+  const std::string head = psdCsvHeader() + "\n" + comments;
+  if (std::fwrite(head.data(), 1, head.size(), out) != head.size()) {
+    return std::string("cannot write the psd output: ") + std::strerror(errno != 0 ? errno : EIO);
+  }
+  const std::size_t count = estimate.rows.size();
+  const std::size_t pieces = (count + ROWS_PER_PIECE - 1) / ROWS_PER_PIECE;
+  const auto format = [&](std::size_t index, generate::TextPiece& text) {
+    fmt::memory_buffer row;
+    const std::size_t last = std::min(count, (index + 1) * ROWS_PER_PIECE);
+    for (std::size_t i = index * ROWS_PER_PIECE; i < last; ++i) {
+      row.clear();
+      putRow(row, estimate.rows[i], estimate.confidence, classDensity);
+      text.append(std::string_view(row.data(), row.size()));
+    }
+  };
+  return generate::writePiecesInOrder(out, pieces, threads, format, "psd");
 }
 
 }  // namespace niwelak::internal

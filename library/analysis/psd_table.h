@@ -6,6 +6,7 @@
 // their units and rows of numbers, so that numpy (loadtxt with
 // skiprows=1, genfromtxt with names=True), pandas (read_csv) and MATLAB
 // (readmatrix) read it as it is.
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -23,6 +24,15 @@ niwelak::PsdEstimate bandRows(const PsdEstimate& estimate, bool sampled);
 // G(OMEGA) [m^3/rad] (through its tyre filter, zero outside its band);
 // without it the class columns are NaN.
 std::string estimateCsv(const niwelak::PsdEstimate& estimate, const std::function<double(double)>& classDensity);
+
+// The same text to `out`, with `comments` (whole lines) after the
+// header, the rows formatted in pieces on up to `threads` threads and
+// written in order (output_blocks.h): the bytes do not depend on the
+// number of threads, and no more than a few pieces are in hand.  The
+// density is called from those threads.  Empty, or what failed.
+std::string writeEstimateCsv(std::FILE* out, const niwelak::PsdEstimate& estimate,
+                             const std::function<double(double)>& classDensity, const std::string& comments,
+                             unsigned threads);
 
 // The header row, without its line end.
 std::string psdCsvHeader();

@@ -7,6 +7,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
+
+#include "library/formats/output_blocks.h"
 
 namespace niwelak::internal {
 
@@ -51,7 +55,8 @@ std::optional<Excitation> Excitation::make(std::vector<WheelTrack> tracks, const
     const PiecewiseCubic& profile = t.path.profile();
     const double h = profile.step();
     double height = 0.0, slope = 0.0;
-    for (const CubicPiece& p : profile.pieces()) {
+    for (std::size_t i = 0; i < profile.pieceCount(); ++i) {
+      const CubicPiece p = profile.piece(i);
       height = std::max(height, std::fabs(p.d) + h * (std::fabs(p.c) + h * (std::fabs(p.b) + h * std::fabs(p.a))));
       slope = std::max(slope, std::fabs(p.c) + h * (2.0 * std::fabs(p.b) + h * 3.0 * std::fabs(p.a)));
     }
@@ -134,43 +139,73 @@ void Excitation::row(std::uint64_t k, std::span<double> out) const {
 }
 
 std::uint64_t Excitation::leastBytes(const std::string& comments) const {
-  std::uint64_t bytes = header().size() + 1 + comments.size();
-  const std::uint64_t rowLeast = 2 * columns() + 1;  // ",0" per value, the line feed
-  char text[32];
-  for (std::uint64_t k = 0; k < samples_; ++k) {
-    bytes += static_cast<std::uint64_t>(std::to_chars(text, text + sizeof text, time(k)).ptr - text) + rowLeast;
-  }
-  return bytes;
+  return header().size() + 1 + comments.size() + leastRowBytes(1);
 }
 
-std::string Excitation::write(std::FILE* out, const std::string& comments) const {
+std::uint64_t Excitation::leastRowBytes(unsigned threads) const {
+  const std::uint64_t rowLeast = 2 * columns() + 1;  // ",0" per value, the line feed
+  const auto count = [&](std::uint64_t first, std::uint64_t last) {
+    std::uint64_t bytes = 0;
+    char text[32];
+    for (std::uint64_t k = first; k < last; ++k) {
+      bytes += static_cast<std::uint64_t>(std::to_chars(text, text + sizeof text, time(k)).ptr - text) + rowLeast;
+    }
+    return bytes;
+  };
+  // Some hundred thousand times a thread, at the least.
+  const std::uint64_t parts = std::clamp<std::uint64_t>(samples_ / 100000, 1, std::max(1u, threads));
+  if (parts == 1) return count(0, samples_);
+  std::vector<std::uint64_t> bytes(parts, 0);
+  {
+    std::vector<std::jthread> pool;
+    for (std::uint64_t p = 1; p < parts; ++p) {
+      try {
+        pool.emplace_back([&, p] { bytes[p] = count(samples_ * p / parts, samples_ * (p + 1) / parts); });
+      } catch (const std::system_error&) {
+        bytes[p] = count(samples_ * p / parts, samples_ * (p + 1) / parts);  // no thread to be had: here
+      }
+    }
+    bytes[0] = count(0, samples_ / parts);
+  }
+  std::uint64_t total = 0;
+  for (const std::uint64_t b : bytes) total += b;
+  return total;
+}
+
+std::string Excitation::write(std::FILE* out, const std::string& comments, unsigned threads) const {
   const std::string head = header() + "\n" + comments;
   if (std::fwrite(head.data(), 1, head.size(), out) != head.size()) {
     return std::string("cannot write the excitation: ") + std::strerror(errno);
   }
-  std::vector<double> values(columns());
   // A double takes at most 24 characters in its shortest form.
-  const std::size_t rowBound = 32 * (values.size() + 1);
-  std::vector<char> buffer(std::max(std::size_t{1} << 20, 2 * rowBound));
-  std::size_t used = 0;
-  const auto flush = [&] { return std::fwrite(buffer.data(), 1, used, out) == used; };
-  for (std::uint64_t k = 0; k < samples_; ++k) {
-    if (buffer.size() - used < rowBound) {
-      if (!flush()) return std::string("cannot write the excitation: ") + std::strerror(errno);
-      used = 0;
+  const std::size_t rowBound = 32 * (columns() + 1);
+  // Rows of about a piece's worth of text at their usual length (a value
+  // of a random road takes some 20 characters); a piece's rows depend on
+  // nothing but their sample numbers, so the bytes are those of one thread.
+  const std::uint64_t rowsPerPiece = std::max<std::uint64_t>(1, generate::OUTPUT_PIECE_BYTES / (20 * (columns() + 1)));
+  const std::uint64_t pieces = (samples_ + rowsPerPiece - 1) / rowsPerPiece;
+  const auto format = [&](std::size_t index, generate::TextPiece& text) {
+    const std::uint64_t first = index * rowsPerPiece;
+    const std::uint64_t last = std::min(samples_, first + rowsPerPiece);
+    std::vector<double> values(columns());
+    for (std::uint64_t k = first; k < last; ++k) {
+      row(k, values);
+      char* p = text.room(rowBound);
+      char* const end = p + rowBound;
+      p = std::to_chars(p, end, time(k)).ptr;
+      for (const double v : values) {
+        *p++ = ',';
+        p = std::to_chars(p, end, v).ptr;
+      }
+      *p++ = '\n';
+      text.advance(p);
     }
-    row(k, values);
-    char* p = buffer.data() + used;
-    char* const end = buffer.data() + buffer.size();
-    p = std::to_chars(p, end, time(k)).ptr;
-    for (const double v : values) {
-      *p++ = ',';
-      p = std::to_chars(p, end, v).ptr;
-    }
-    *p++ = '\n';
-    used = static_cast<std::size_t>(p - buffer.data());
+  };
+  if (std::string why = generate::writePiecesInOrder(out, static_cast<std::size_t>(pieces), threads, format,
+                                                     "excitation");
+      !why.empty()) {
+    return why;
   }
-  if (!flush()) return std::string("cannot write the excitation: ") + std::strerror(errno);
   return {};
 }
 

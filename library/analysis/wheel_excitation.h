@@ -70,13 +70,17 @@ class Excitation {
   void row(std::uint64_t k, std::span<double> out) const;
 
   // The header line, `comments` (whole lines, each ending in a line feed)
-  // and every row, as CSV.  Empty, or what failed.
-  std::string write(std::FILE* out, const std::string& comments = {}) const;
+  // and every row, as CSV, the rows computed and formatted on up to
+  // `threads` threads (the same bytes for any number).  Empty, or what
+  // failed.
+  std::string write(std::FILE* out, const std::string& comments = {}, unsigned threads = 1) const;
   // The least that write() puts out: the header, the comments and the
   // times exactly, each value at its shortest ("0" and the comma before
   // it); what the values take beyond that is known only once they are
   // computed.
   std::uint64_t leastBytes(const std::string& comments = {}) const;
+  // What the rows take of it, counted on up to `threads` threads.
+  std::uint64_t leastRowBytes(unsigned threads) const;
 
  private:
   Excitation(std::vector<WheelTrack> tracks, const ExcitationSettings& settings)

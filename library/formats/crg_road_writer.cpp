@@ -25,7 +25,7 @@ char* putBigEndian(char* p, std::uint64_t bits, std::size_t bytes) {
 // The heights of a road surface, cross section by cross section, in the
 // surface's encoding.
 struct CrgCrossSections {
-  const CrgSurface& surface;
+  CrgSurface surface;
   std::size_t lead, road;
   std::span<const TrackHeights> heights;
 
@@ -122,7 +122,8 @@ CrgSurface crgSurface(const RoadLayout& layout, CrgPrecision precision, CrgEncod
 }
 
 CrgRoadWriter::CrgRoadWriter(std::FILE* out, RoadLayout layout, CrgPrecision precision, CrgEncoding encoding)
-    : out_(out), layout_(std::move(layout)), surface_(crgSurface(layout_, precision, encoding)) {}
+    : RoadWriter(out, layout.threads, "crg"), layout_(std::move(layout)),
+      surface_(crgSurface(layout_, precision, encoding)) {}
 
 std::string CrgRoadWriter::header() const {
   std::vector<std::string> comment = provenanceCrgRecords(layout_.facts, CRG_HEADER_RECORD);
@@ -137,19 +138,20 @@ std::string CrgRoadWriter::header() const {
   return crgHeader(comment, surface_);
 }
 
-std::string CrgRoadWriter::write(std::uint64_t, std::span<const TrackHeights> heights) {
-  const std::string head = header();
-  if (std::fwrite(head.data(), 1, head.size(), out_) != head.size()) {
-    return std::string("cannot write the crg output: ") + std::strerror(errno);
-  }
+PieceList CrgRoadWriter::pieces(std::uint64_t, std::span<const TrackHeights> heights) const {
+  // The header is the first piece, the cross sections the others.
   const CrgCrossSections data{surface_, layout_.leadInPoints, layout_.roadPoints, heights};
   const std::size_t perPiece = std::max<std::size_t>(1, OUTPUT_PIECE_BYTES / data.bytesPerCrossSection());
   const std::size_t pieces = (data.crossSections() + perPiece - 1) / perPiece;
-  const auto format = [&](std::size_t piece, TextPiece& out) {
-    const std::size_t first = piece * perPiece;
+  auto format = [data, perPiece, head = header()](std::size_t piece, TextPiece& out) {
+    if (piece == 0) {
+      out.append(head);
+      return;
+    }
+    const std::size_t first = (piece - 1) * perPiece;
     data.write(first, std::min(data.crossSections(), first + perPiece), out);
   };
-  return writePiecesInOrder(out_, pieces, layout_.threads, format, "crg");
+  return {1 + pieces, std::move(format)};
 }
 
 }  // namespace niwelak::generate

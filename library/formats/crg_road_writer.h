@@ -30,13 +30,12 @@ CrgSurface crgSurface(const RoadLayout& layout, CrgPrecision precision, CrgEncod
 class CrgRoadWriter : public RoadWriter {
  public:
   CrgRoadWriter(std::FILE* out, RoadLayout layout, CrgPrecision precision, CrgEncoding encoding = CrgEncoding::Text);
-  std::string write(std::uint64_t index, std::span<const TrackHeights> tracks) override;
+  PieceList pieces(std::uint64_t index, std::span<const TrackHeights> tracks) const override;
 
  private:
   // Everything before the data: $CT, $ROAD_CRG, $KD_Definition, the line of $.
   std::string header() const;
 
-  std::FILE* out_;
   const RoadLayout layout_;
   const CrgSurface surface_;
 };

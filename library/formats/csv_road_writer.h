@@ -28,13 +28,12 @@ std::string roadCsvComments(const GenerationPlan& plan);
 class CsvRoadWriter : public RoadWriter {
  public:
   CsvRoadWriter(std::FILE* out, RoadLayout layout);
-  std::string write(std::uint64_t index, std::span<const TrackHeights> tracks) override;
+  PieceList pieces(std::uint64_t index, std::span<const TrackHeights> tracks) const override;
 
  private:
   // What comes before the first row: the column names and the comments.
   std::string header() const;
 
-  std::FILE* out_;
   const RoadLayout layout_;
 };
 

@@ -66,11 +66,11 @@ std::string erdRestrictions(const GenerationPlan& plan);
 // layout's facts.  One realization a file.
 class ErdRoadWriter : public RoadWriter {
  public:
-  ErdRoadWriter(std::FILE* out, RoadLayout layout) : out_(out), layout_(std::move(layout)) {}
-  std::string write(std::uint64_t index, std::span<const TrackHeights> tracks) override;
+  ErdRoadWriter(std::FILE* out, RoadLayout layout)
+      : RoadWriter(out, layout.threads, "erd"), layout_(std::move(layout)) {}
+  PieceList pieces(std::uint64_t index, std::span<const TrackHeights> tracks) const override;
 
  private:
-  std::FILE* out_;
   RoadLayout layout_;
 };
 

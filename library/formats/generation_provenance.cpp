@@ -3,10 +3,70 @@
 #include <vector>
 
 #include "library/generate/road_class_labels.h"
+#include "niwelak/road_description.h"
 
 namespace niwelak::generate {
+namespace {
+
+void addTrackFacts(Provenance& facts, const GenerationPlan& plan) {
+  const GenerateOptions& o = plan.options;
+  addCount(facts, "tracks", static_cast<std::uint64_t>(o.tracks));
+  addNumber(facts, "track_spacing_m", o.trackSpacing);
+  std::vector<double> positions;
+  for (int t = 0; t < o.tracks; ++t) positions.push_back(plan.lateralPosition(t));
+  addNumbers(facts, "track_positions_m", positions, COMPUTED_DIGITS);
+  addCount(facts, "realizations", o.realizations);
+  addText(facts, "realization_numbers",
+          o.realizations == 1 ? std::string("1") : "1 to " + std::to_string(o.realizations));
+}
+
+void addLeadInFacts(Provenance& facts, const GenerationPlan& plan) {
+  const GenerateOptions& o = plan.options;
+  const double leadIn = static_cast<double>(plan.leadInPoints) * o.step;
+  addNumber(facts, "lead_in_m", leadIn, COMPUTED_DIGITS);
+  addNumber(facts, "lead_in_blend_m", static_cast<double>(plan.blendPoints) * o.step, COMPUTED_DIGITS);
+  addText(facts, "lead_in_shape",
+          leadIn > 0.0 ? "flat at 0 from x = -lead_in_m, then the road faded in over the blend by the weight "
+                         "10s^3 - 15s^4 + 6s^5; the road begins at x = 0"
+                       : "none");
+  addFlag(facts, "periodic", plan.periodic());
+}
+
+// A road of several spectra: the road's own facts and its whole
+// description, from which it is made again, but none of the facts of one
+// spectrum (we, gwm0_m3_per_rad, band_wl_m ...), which the readers of a
+// recorded spectrum would take for the whole road's.
+Provenance composedProvenance(const GenerationPlan& plan) {
+  const GenerateOptions& o = plan.options;
+  const RoadDescription& d = *plan.description;
+  Provenance facts = invocationFacts({o.invocation.version, o.invocation.words}, "generate");
+  addText(facts, "seed", std::to_string(o.seed));
+  addText(facts, "seed_source", o.seedDrawn ? "drawn" : "given");
+  addText(facts, "road_model", COMPOSED_MODEL);
+  addNumber(facts, "step_m", o.step);
+  addCount(facts, "points", plan.roadPoints);
+  addNumber(facts, "length_m", static_cast<double>(plan.roadPoints - 1) * o.step, COMPUTED_DIGITS);
+  addCount(facts, "sections", d.sections.size());
+  std::vector<double> lengths;
+  std::vector<double> transitions;
+  for (std::size_t j = 0; j < d.sections.size(); ++j) {
+    lengths.push_back(d.sections[j].length);
+    if (j + 1 < d.sections.size()) transitions.push_back(d.sections[j].transition.value_or(d.transition));
+  }
+  addNumbers(facts, "section_lengths_m", lengths);
+  if (!transitions.empty()) addNumbers(facts, "transition_lengths_m", transitions);
+  addNumbers(facts, "section_gd_n0_m3", plan.sectionLevels, COMPUTED_DIGITS);
+  addCount(facts, "events", d.events.size());
+  addTrackFacts(facts, plan);
+  addLeadInFacts(facts, plan);
+  addText(facts, "road_description", roadDescriptionJson(d));
+  return facts;
+}
+
+}  // namespace
 
 Provenance generationProvenance(const GenerationPlan& plan) {
+  if (plan.description) return composedProvenance(plan);
   const GenerateOptions& o = plan.options;
   Provenance facts = invocationFacts({o.invocation.version, o.invocation.words}, "generate");
   // Text, not a number: a 64-bit seed is beyond what many JSON readers
@@ -62,14 +122,7 @@ Provenance generationProvenance(const GenerationPlan& plan) {
     addNumber(facts, "variance_hold_m", static_cast<double>(plan.holdPoints()) * o.step, COMPUTED_DIGITS);
   }
 
-  addCount(facts, "tracks", static_cast<std::uint64_t>(o.tracks));
-  addNumber(facts, "track_spacing_m", o.trackSpacing);
-  std::vector<double> positions;
-  for (int t = 0; t < o.tracks; ++t) positions.push_back(plan.lateralPosition(t));
-  addNumbers(facts, "track_positions_m", positions, COMPUTED_DIGITS);
-  addCount(facts, "realizations", o.realizations);
-  addText(facts, "realization_numbers",
-          o.realizations == 1 ? std::string("1") : "1 to " + std::to_string(o.realizations));
+  addTrackFacts(facts, plan);
   // Only for a road made to a target, so that every other file keeps its
   // facts as they were.  The factors follow from each realization's own
   // heights, which the regeneration draws again.
@@ -87,14 +140,7 @@ Provenance generationProvenance(const GenerationPlan& plan) {
             "their heights (each track about its mean)");
   }
 
-  const double leadIn = static_cast<double>(plan.leadInPoints) * o.step;
-  addNumber(facts, "lead_in_m", leadIn, COMPUTED_DIGITS);
-  addNumber(facts, "lead_in_blend_m", static_cast<double>(plan.blendPoints) * o.step, COMPUTED_DIGITS);
-  addText(facts, "lead_in_shape",
-          leadIn > 0.0 ? "flat at 0 from x = -lead_in_m, then the road faded in over the blend by the weight "
-                         "10s^3 - 15s^4 + 6s^5; the road begins at x = 0"
-                       : "none");
-  addFlag(facts, "periodic", plan.periodic());
+  addLeadInFacts(facts, plan);
   for (const Fact& f : o.fittedFrom) facts.push_back({"fit." + f.key, f.value, f.kind});
   return facts;
 }

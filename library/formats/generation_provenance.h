@@ -25,7 +25,20 @@ namespace niwelak::generate {
 //   tracks, track_spacing_m, track_positions_m (v of track 1, 2 ..., from
 //   the right), realizations, realization_numbers
 //   lead_in_m, lead_in_blend_m, lead_in_shape, periodic
+//
+// A road composed from a description (plan.description) records instead
+//   tool_version, command, subcommand, seed, seed_source, road_model,
+//   step_m, points, length_m, sections, section_lengths_m,
+//   transition_lengths_m (with two sections or more), section_gd_n0_m3
+//   (each section's level as made, a drawn one drawn), events, the track
+//   and lead-in facts above, periodic (no), and road_description, the
+//   whole description as one line of JSON (roadDescriptionJson)
+// and none of one spectrum's (we, gwm0_m3_per_rad, band_wl_m ...).
 Provenance generationProvenance(const GenerationPlan& plan);
+
+inline constexpr const char* COMPOSED_MODEL =
+    "sections of their own spectra joined by transitions z = cos(theta) zA + sin(theta) zB, theta = pi/2 "
+    "(10s^3 - 15s^4 + 6s^5), events added on top: as road_description lays it out";
 
 // The heading the program uses for a coherence between tracks dy apart.
 inline constexpr const char* LAPLACE_MODEL =

@@ -1,14 +1,15 @@
 #include "library/formats/npy_road_writer.h"
 
 #include <bit>
-#include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "library/formats/generation_provenance.h"
+#include "library/formats/output_blocks.h"
 #include "library/formats/provenance_json.h"
 
 namespace niwelak::generate {
@@ -25,18 +26,35 @@ std::string number(double value) {
   return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
-std::string failure() { return std::string("cannot write the npy output: ") + std::strerror(errno); }
-
-bool writeHeights(std::FILE* out, std::span<const double> heights) {
-  if constexpr (std::endian::native == std::endian::little) {
-    return std::fwrite(heights.data(), sizeof(double), heights.size(), out) == heights.size();
-  } else {
-    std::vector<unsigned char> bytes(heights.size() * 8);
-    for (std::size_t i = 0; i < heights.size(); ++i) {
-      const auto bits = std::bit_cast<std::uint64_t>(heights[i]);
-      for (int b = 0; b < 8; ++b) bytes[8 * i + static_cast<std::size_t>(b)] = static_cast<unsigned char>(bits >> (8 * b));
+// The data as pieces: each track's lead-in and road, whose bytes are the
+// heights themselves on a little-endian machine and are written from where
+// they lie; elsewhere each is converted in pieces of its own.
+std::vector<std::span<const double>> dataPieces(std::span<const TrackHeights> tracks) {
+  constexpr std::size_t most = std::endian::native == std::endian::little ? std::numeric_limits<std::size_t>::max()
+                                                                          : OUTPUT_PIECE_BYTES / sizeof(double);
+  std::vector<std::span<const double>> pieces;
+  const auto add = [&](std::span<const double> heights) {
+    for (std::size_t at = 0; at < heights.size(); at += std::min(most, heights.size() - at)) {
+      pieces.push_back(heights.subspan(at, std::min(most, heights.size() - at)));
     }
-    return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  };
+  for (const TrackHeights& track : tracks) {
+    add(track.leadIn);
+    add(track.road);
+  }
+  return pieces;
+}
+
+void formatHeights(std::span<const double> heights, TextPiece& out) {
+  if constexpr (std::endian::native == std::endian::little) {
+    out.borrow(heights.data(), heights.size_bytes());
+  } else {
+    char* p = out.room(heights.size_bytes());
+    for (const double h : heights) {
+      const auto bits = std::bit_cast<std::uint64_t>(h);
+      for (int b = 0; b < 8; ++b) *p++ = static_cast<char>(bits >> (8 * b));
+    }
+    out.advance(p);
   }
 }
 
@@ -75,18 +93,23 @@ std::string npyHeader(const RoadLayout& l) {
   return header + text;
 }
 
-NpyRoadWriter::NpyRoadWriter(std::FILE* out, RoadLayout layout) : out_(out), layout_(std::move(layout)) {}
+NpyRoadWriter::NpyRoadWriter(std::FILE* out, RoadLayout layout)
+    : RoadWriter(out, layout.threads, "npy"), layout_(std::move(layout)) {}
 
-std::string NpyRoadWriter::write(std::uint64_t index, std::span<const TrackHeights> tracks) {
-  if (index == 0) {
-    const std::string head = npyHeader(layout_);
-    if (std::fwrite(head.data(), 1, head.size(), out_) != head.size()) return failure();
-  }
-  for (const TrackHeights& track : tracks) {
-    if (!track.leadIn.empty() && !writeHeights(out_, track.leadIn)) return failure();
-    if (!writeHeights(out_, track.road)) return failure();
-  }
-  return {};
+PieceList NpyRoadWriter::pieces(std::uint64_t index, std::span<const TrackHeights> tracks) const {
+  // The first realization's output begins with the header, a piece of its own.
+  const std::size_t first = index == 0 ? 1 : 0;
+  std::vector<std::span<const double>> data = dataPieces(tracks);
+  const std::size_t count = first + data.size();
+  auto format = [first, head = index == 0 ? npyHeader(layout_) : std::string(),
+                 data = std::move(data)](std::size_t piece, TextPiece& out) {
+    if (piece < first) {
+      out.append(head);
+    } else {
+      formatHeights(data[piece - first], out);
+    }
+  };
+  return {count, std::move(format)};
 }
 
 }  // namespace niwelak::generate

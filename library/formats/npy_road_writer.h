@@ -40,10 +40,9 @@ std::string npyHeader(const GenerationPlan& plan);
 class NpyRoadWriter : public RoadWriter {
  public:
   NpyRoadWriter(std::FILE* out, RoadLayout layout);
-  std::string write(std::uint64_t index, std::span<const TrackHeights> tracks) override;
+  PieceList pieces(std::uint64_t index, std::span<const TrackHeights> tracks) const override;
 
  private:
-  std::FILE* out_;
   const RoadLayout layout_;
 };
 

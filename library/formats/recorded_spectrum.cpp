@@ -1,6 +1,9 @@
 #include "library/formats/recorded_spectrum.h"
 
 #include <cmath>
+#include <cstdint>
+
+#include "library/formats/shown_text.h"
 
 namespace niwelak::internal {
 
@@ -11,6 +14,7 @@ bool plausibleSpectrum(const DrawnSpectrum& s) {
 }
 
 std::optional<DrawnSpectrum> recordedSpectrum(const generate::Provenance& facts, double step) {
+  if (generate::findFact(facts, "road_description") != nullptr) return std::nullopt;
   const auto we = generate::numberFact(facts, "we");
   const auto gwm0 = generate::numberFact(facts, "gwm0_m3_per_rad");
   const auto wl = generate::numberFact(facts, "band_wl_m");
@@ -30,6 +34,24 @@ std::optional<DrawnSpectrum> recordedSpectrum(const generate::Provenance& facts,
   }
   if (!plausibleSpectrum(s)) return std::nullopt;
   return s;
+}
+
+std::optional<std::string> composedRoadNote(const generate::Provenance& facts) {
+  if (generate::findFact(facts, "road_description") == nullptr) return std::nullopt;
+  const std::optional<std::uint64_t> sections = generate::countFact(facts, "sections");
+  const std::optional<std::uint64_t> events = generate::countFact(facts, "events");
+  const Fact* levels = generate::findFact(facts, "section_gd_n0_m3");
+  std::string note = "the road is composed, as its road_description records";
+  if (sections) {
+    note += ": " + std::to_string(*sections) + " section" + (*sections == 1 ? "" : "s");
+    if (levels != nullptr) {
+      std::string list = generate::shownText(levels->value);
+      for (std::size_t at = list.find(','); at != std::string::npos; at = list.find(',', at + 2)) list.insert(at + 1, " ");
+      note += " (Gd(n0) " + list + " m^3)";
+    }
+    if (events) note += " and " + std::to_string(*events) + " event" + (*events == 1 ? "" : "s");
+  }
+  return note + "; an estimate over its whole length mixes them, and it is not compared with one spectrum";
 }
 
 }  // namespace niwelak::internal

@@ -5,6 +5,7 @@
 // generate writes the class (we, gwm0_m3_per_rad), the band (band_wl_m,
 // band_wu_m) and the tyre filter (tyre_sla_m) among them.
 #include <optional>
+#include <string>
 
 #include "library/formats/provenance.h"
 #include "niwelak/road_class.h"
@@ -18,7 +19,16 @@ namespace niwelak::internal {
 // describe these heights.
 std::optional<DrawnSpectrum> recordedSpectrum(const generate::Provenance& facts, double step);
 
+// A file of a road composed of sections (generate's road_description
+// among its facts) records no one spectrum, and this gives nothing for
+// it whatever else its facts say.
+//
 // Whether a DrawnSpectrum is one a road can have, as above.
 bool plausibleSpectrum(const DrawnSpectrum& s);
+
+// For the facts of a road composed of sections, what a reader should be
+// told: that an estimate over the whole road mixes its sections' spectra
+// (their number and levels, its events); nothing for any other road.
+std::optional<std::string> composedRoadNote(const generate::Provenance& facts);
 
 }  // namespace niwelak::internal

@@ -304,6 +304,7 @@ RoadInput withOptionsChecked(RoadInput in, const std::string& name, const ReadOp
     refused.error = name + ": " + *why;
     return refused;
   }
+  if (std::optional<std::string> note = composedRoadNote(in.provenance)) in.notes.push_back(name + ": " + *note);
   return in;
 }
 

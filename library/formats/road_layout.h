@@ -8,12 +8,14 @@
 // written by the same code.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "library/formats/output_blocks.h"
 #include "library/formats/provenance.h"
 #include "library/generate/generation_plan.h"
 #include "library/generate/realization_batch.h"
@@ -52,21 +54,42 @@ struct TrackHeights {
   std::span<const double> road;
 };
 
+// A writer cuts the output of each realization into pieces whose bytes
+// depend on nothing but their own heights (output_blocks.h), so that they
+// can be formatted on any thread, apart from the others, and only written
+// in order: the bytes are those of one thread writing piece after piece.
 class RoadWriter {
  public:
+  RoadWriter(std::FILE* out, unsigned threads, std::string what)
+      : out_(out), threads_(threads), what_(std::move(what)) {}
   virtual ~RoadWriter() = default;
-  // Called for realization 0, 1, ... in turn; returns an empty string, or
-  // what went wrong.
-  virtual std::string write(std::uint64_t index, std::span<const TrackHeights> tracks) = 0;
+  // The output of realization `index` (the first brings what comes before
+  // the data); any thread may call it, for realizations in any order.  The
+  // pieces refer to the tracks' heights, which must outlive them.
+  virtual PieceList pieces(std::uint64_t index, std::span<const TrackHeights> tracks) const = 0;
+  // Realization `index` whole: its pieces formatted on the writer's
+  // threads and written in order.  Realizations 0, 1, ... in turn; returns
+  // an empty string, or what went wrong.
+  std::string write(std::uint64_t index, std::span<const TrackHeights> tracks) const;
+  // One finished piece, written in order by the caller.
+  std::string write(const TextPiece& piece) const;
+
+ private:
+  std::FILE* out_;
+  unsigned threads_;
+  std::string what_;  // the format's name, for messages
 };
 
 // Hands the synthesised realizations of a plan to a writer, with the
-// lead-in the plan makes of each track.
+// lead-in the plan makes of each track: whole, or in pieces formatted on
+// the threads that made them.
 class PlanSink : public RealizationSink {
  public:
   PlanSink(const GenerationPlan& plan, std::unique_ptr<RoadWriter> writer)
       : plan_(plan), writer_(std::move(writer)) {}
   std::string accept(std::uint64_t index, const Realization& realization) override;
+  std::optional<PieceList> pieces(std::uint64_t index, const Realization& realization) override;
+  std::string write(const TextPiece& piece) override { return writer_->write(piece); }
 
  private:
   const GenerationPlan& plan_;

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <atomic>
 #include <initializer_list>
+#include <mutex>
+#include <memory>
 #include <numbers>
 #include <stdexcept>
 #include <string_view>
@@ -108,6 +111,9 @@ std::string wynRestrictions(const GenerationPlan& plan) {
   // The spline table needs three intervals at least.
   if (plan.synthesizedPoints < 4) return "the wyn layout needs at least 4 points per track";
   if (plan.synthesizedPoints > 999999) return "the wyn layout holds at most 999999 points per track (its NSPL field)";
+  if (plan.description) {
+    return "the wyn layout holds a road of one class, periodic: write a road composed of sections as csv, crg or npy";
+  }
   // A block is one period of a periodic road from X1 = 0: its spline
   // table closes the profile on its first height, and its statistics and
   // listing cover the whole of it.
@@ -127,86 +133,121 @@ std::string wynRestrictions(const GenerationPlan& plan) {
   return {};
 }
 
-WynRoadWriter::WynRoadWriter(std::FILE* out, const GenerationPlan& plan) : out_(out), plan_(plan) {}
+WynRoadWriter::WynRoadWriter(std::FILE* out, const GenerationPlan& plan)
+    : RoadWriter(out, plan.threads, "wyn"), plan_(plan) {}
 
-std::string WynRoadWriter::write(std::uint64_t, std::span<const TrackHeights> tracks) {
-  std::vector<float> heights(plan_.synthesizedPoints + 1);
-  for (const TrackHeights& each : tracks) {
-    const std::span<const double> track = each.road.first(plan_.synthesizedPoints);
-    for (std::size_t n = 0; n < track.size(); ++n) heights[n] = static_cast<float>(track[n]);
-    // The road is periodic: its closing node is its first.
-    heights[track.size()] = heights[0];
-    if (std::string error = writeBlock(heights); !error.empty()) return error;
-  }
-  return {};
+namespace {
+
+// One block: a track's heights as the layout holds them, its spline table
+// and statistics, computed whole before its lines are formatted in pieces.
+struct WynBlock {
+  std::vector<float> heights;  // N + 1: the closing node is the first
+  std::vector<Real> WPRDX;
+  Real STATX[5] = {};
+};
+
+void prepareWynBlock(const GenerationPlan& plan, std::span<const double> track, WynBlock& b) {
+  const std::size_t points = plan.synthesizedPoints;
+  b.heights.resize(points + 1);
+  for (std::size_t n = 0; n < points; ++n) b.heights[n] = static_cast<float>(track[n]);
+  // The road is periodic: its closing node is its first.
+  b.heights[points] = b.heights[0];
+  const auto N = static_cast<Integer>(points);
+  const Real H = static_cast<Real>(plan.options.step);
+  b.WPRDX.resize(4 * points);
+  std::vector<Real> M(points + 1), E(points + 1), G(points + 1), R(points + 1);
+  SPLINT(N, N + 1, H, b.heights.data(), b.WPRDX.data(), M.data(), E.data(), G.data(), R.data());
+  MOST1(b.heights.data(), N, b.STATX);
 }
 
-std::string WynRoadWriter::writeBlock(const std::vector<float>& heights) {
-  const GenerateOptions& o = plan_.options;
-  const auto N = static_cast<Integer>(plan_.synthesizedPoints);
+// The blocks of a realization, each made by the first of its pieces to be
+// formatted (the others wait for it) and let go when its last is done, so
+// that only the blocks whose pieces are in hand take memory.
+struct WynBlocks {
+  struct Lazy {
+    std::span<const double> track;
+    std::once_flag made;
+    std::atomic<std::size_t> formatted{0};
+    WynBlock block;
+  };
+  std::vector<Lazy> blocks;
+  std::size_t perBlock = 0;
+  explicit WynBlocks(std::size_t count) : blocks(count) {}
+};
+
+// Piece `piece` of a block's statements in order: the first line and the
+// spline table, the statistics, the listing, the summary; the two long
+// runs of lines in pieces of LINES_PER_PIECE.
+void formatWynPiece(const GenerationPlan& plan, const WynBlock& b, std::size_t piece, TextPiece& out) {
+  const GenerateOptions& o = plan.options;
+  const auto N = static_cast<Integer>(plan.synthesizedPoints);
   const Real H = static_cast<Real>(o.step);
   const Real X1 = 0.0f;
-
-  std::vector<Real> WPRDX(4 * plan_.synthesizedPoints), M(plan_.synthesizedPoints + 1), E(plan_.synthesizedPoints + 1), G(plan_.synthesizedPoints + 1),
-      R(plan_.synthesizedPoints + 1);
-  SPLINT(N, N + 1, H, heights.data(), WPRDX.data(), M.data(), E.data(), G.data(), R.data());
-  Real STATX[5];
-  MOST1(heights.data(), N, STATX);
-
   const double twoPi = 2.0 * std::numbers::pi;
-  const double omegaStep = plan_.omegaStep;
+  const double omegaStep = plan.omegaStep;
   const double df2 = std::min(twoPi / omegaStep, o.waveHigh);
   const BlockTexts& t = blockTexts();
-
-  // The block's statements in order: the first line and the spline table,
-  // the statistics, the listing, the summary; the two long runs of lines
-  // in pieces of LINES_PER_PIECE.
-  const std::size_t lines = plan_.synthesizedPoints;
+  const std::size_t lines = plan.synthesizedPoints;
   const std::size_t runPieces = (lines + LINES_PER_PIECE - 1) / LINES_PER_PIECE;
-  const auto format = [&](std::size_t piece, TextPiece& out) {
-    PieceStatements statement(out);
-    const bool spline = piece < runPieces;
-    const bool middle = piece == runPieces;
-    if (piece == 0) statement(t.first, {realItem(X1), integerItem(N), realItem(H)});
-    if (middle) {
-      statement(t.caption, {});
-      statement(t.x1AndSla, {realItem(X1), realItem(o.tyreHalfLength)});
-      statement(t.step, {realItem(H)});
-      statement(t.statisticsHeading, {});
-      statement(t.statistics, {realItem(STATX[0]), realItem(STATX[2]), realItem(STATX[3]), realItem(STATX[4])});
-      statement(t.profileHeading, {});
-      return;
+
+  PieceStatements statement(out);
+  const bool spline = piece < runPieces;
+  const bool middle = piece == runPieces;
+  if (piece == 0) statement(t.first, {realItem(X1), integerItem(N), realItem(H)});
+  if (middle) {
+    statement(t.caption, {});
+    statement(t.x1AndSla, {realItem(X1), realItem(o.tyreHalfLength)});
+    statement(t.step, {realItem(H)});
+    statement(t.statisticsHeading, {});
+    statement(t.statistics, {realItem(b.STATX[0]), realItem(b.STATX[2]), realItem(b.STATX[3]), realItem(b.STATX[4])});
+    statement(t.profileHeading, {});
+    return;
+  }
+  const std::size_t run = spline ? piece : piece - runPieces - 1;
+  const std::size_t first = run * LINES_PER_PIECE;
+  const std::size_t last = std::min(lines, first + LINES_PER_PIECE);
+  for (std::size_t K = first; K < last; ++K) {
+    if (spline) {
+      const Real* c = &b.WPRDX[4 * K];
+      statement(t.spline, {realItem(c[0]), realItem(c[1]), realItem(c[2]), realItem(c[3])});
+    } else {
+      const auto I = static_cast<double>(K);
+      const Real XOD = static_cast<Real>(static_cast<double>(X1) + I * static_cast<double>(H));
+      statement(t.profile, {realItem(XOD), realItem(b.heights[K])});
     }
-    const std::size_t run = spline ? piece : piece - runPieces - 1;
-    const std::size_t first = run * LINES_PER_PIECE;
-    const std::size_t last = std::min(lines, first + LINES_PER_PIECE);
-    for (std::size_t K = first; K < last; ++K) {
-      if (spline) {
-        const Real* c = &WPRDX[4 * K];
-        statement(t.spline, {realItem(c[0]), realItem(c[1]), realItem(c[2]), realItem(c[3])});
-      } else {
-        const auto I = static_cast<double>(K);
-        const Real XOD = static_cast<Real>(static_cast<double>(X1) + I * static_cast<double>(H));
-        statement(t.profile, {realItem(XOD), realItem(heights[K])});
-      }
-    }
-    if (spline || last < lines) return;
-    statement(t.summaryHeading, {});
-    statement(t.ist, {integerItem(0)});
-    statement(t.ifiltr, {integerItem(o.tyreHalfLength > 0.0 ? 1 : 0)});
-    statement(t.sla, {realItem(o.tyreHalfLength)});
-    statement(t.grid,
-              {integerItem(N), integerItem(o.tracks), realItem(o.step), realItem(o.trackSpacing),
-               realItem(static_cast<double>(N - 1) * o.step),
-               realItem(static_cast<double>(o.tracks - 1) * o.trackSpacing)});
-    statement(t.description,
-              {integerItem(o.roadClass.code), realItem(o.roadClass.we), realItem(o.roadClass.gwm0),
-               realItem(o.coherence), integerItem(asInteger(plan_.synthesizedPoints / 2 + 1)), realItem(omegaStep),
-               realItem(o.waveLow), realItem(o.waveHigh), realItem(df2), realItem(plan_.spectrum.omegaLow),
-               realItem(plan_.spectrum.omegaHigh)});
-    statement(t.roadCodes, {});
-  };
-  return writePiecesInOrder(out_, 2 * runPieces + 1, plan_.threads, format, "wyn");
+  }
+  if (spline || last < lines) return;
+  statement(t.summaryHeading, {});
+  statement(t.ist, {integerItem(0)});
+  statement(t.ifiltr, {integerItem(o.tyreHalfLength > 0.0 ? 1 : 0)});
+  statement(t.sla, {realItem(o.tyreHalfLength)});
+  statement(t.grid,
+            {integerItem(N), integerItem(o.tracks), realItem(o.step), realItem(o.trackSpacing),
+             realItem(static_cast<double>(N - 1) * o.step),
+             realItem(static_cast<double>(o.tracks - 1) * o.trackSpacing)});
+  statement(t.description,
+            {integerItem(o.roadClass.code), realItem(o.roadClass.we), realItem(o.roadClass.gwm0),
+             realItem(o.coherence), integerItem(asInteger(plan.synthesizedPoints / 2 + 1)), realItem(omegaStep),
+             realItem(o.waveLow), realItem(o.waveHigh), realItem(df2), realItem(plan.spectrum.omegaLow),
+             realItem(plan.spectrum.omegaHigh)});
+  statement(t.roadCodes, {});
+}
+
+}  // namespace
+
+PieceList WynRoadWriter::pieces(std::uint64_t, std::span<const TrackHeights> tracks) const {
+  // One block per track, realization after realization.
+  auto blocks = std::make_shared<WynBlocks>(tracks.size());
+  for (std::size_t t = 0; t < tracks.size(); ++t) blocks->blocks[t].track = tracks[t].road.first(plan_.synthesizedPoints);
+  const std::size_t runPieces = (plan_.synthesizedPoints + LINES_PER_PIECE - 1) / LINES_PER_PIECE;
+  const std::size_t perBlock = 2 * runPieces + 1;
+  const GenerationPlan* plan = &plan_;
+  return {tracks.size() * perBlock, [plan, blocks, perBlock](std::size_t piece, TextPiece& out) {
+            WynBlocks::Lazy& lazy = blocks->blocks[piece / perBlock];
+            std::call_once(lazy.made, [&] { prepareWynBlock(*plan, lazy.track, lazy.block); });
+            formatWynPiece(*plan, lazy.block, piece % perBlock, out);
+            if (lazy.formatted.fetch_add(1) + 1 == perBlock) lazy.block = WynBlock{};
+          }};
 }
 
 }  // namespace niwelak::generate

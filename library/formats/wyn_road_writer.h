@@ -23,12 +23,9 @@ std::string wynRestrictions(const GenerationPlan& plan);
 class WynRoadWriter : public RoadWriter {
  public:
   WynRoadWriter(std::FILE* out, const GenerationPlan& plan);
-  std::string write(std::uint64_t index, std::span<const TrackHeights> tracks) override;
+  PieceList pieces(std::uint64_t index, std::span<const TrackHeights> tracks) const override;
 
  private:
-  std::string writeBlock(const std::vector<float>& heights);
-
-  std::FILE* out_;
   const GenerationPlan& plan_;
 };
 

@@ -146,6 +146,23 @@ std::string checkScalars(const GenerateOptions& o) {
   return {};
 }
 
+}  // namespace
+
+std::vector<double> GenerationPlan::leadIn(std::span<const double> track) const {
+  // The blend fades in what precedes the written road in the synthesised
+  // one, which is periodic: its last points (the periodic road's own end,
+  // or the stretch that follows the cut-out around the period).
+  const std::size_t n = synthesizedPoints;
+  std::vector<double> before(leadInPoints, 0.0);
+  for (std::size_t i = 0; i < leadInPoints; ++i) {
+    const std::size_t stepsBefore = leadInPoints - i;
+    if (stepsBefore <= blendPoints) before[i] = track[(n - stepsBefore % n) % n];
+  }
+  std::vector<double> out(leadInPoints);
+  sampleLeadIn(before, blendPoints, out);
+  return out;
+}
+
 // Whole steps of the lead-in and of its blend; the lead-in of a length
 // that is not a whole number of steps is lengthened to the next one, so
 // that the road still begins at x = 0.
@@ -179,23 +196,6 @@ std::string planLeadIn(const GenerateOptions& o, GenerationPlan& plan) {
            figure(static_cast<double>(plan.roadPoints) * o.step) + " m";
   }
   return {};
-}
-
-}  // namespace
-
-std::vector<double> GenerationPlan::leadIn(std::span<const double> track) const {
-  // The blend fades in what precedes the written road in the synthesised
-  // one, which is periodic: its last points (the periodic road's own end,
-  // or the stretch that follows the cut-out around the period).
-  const std::size_t n = synthesizedPoints;
-  std::vector<double> before(leadInPoints, 0.0);
-  for (std::size_t i = 0; i < leadInPoints; ++i) {
-    const std::size_t stepsBefore = leadInPoints - i;
-    if (stepsBefore <= blendPoints) before[i] = track[(n - stepsBefore % n) % n];
-  }
-  std::vector<double> out(leadInPoints);
-  sampleLeadIn(before, blendPoints, out);
-  return out;
 }
 
 double GenerationPlan::lateralPosition(int track) const {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -45,6 +46,11 @@ struct GenerationPlan : RoadPlan {
   // With GenerateOptions::drawLevel: the class's own level Gd(n0) [m^3],
   // about which the one in `options` was drawn.
   std::optional<double> drawnAbout;
+  // A road composed from a description (road_description.h), null for a
+  // road of one spectrum; with it each section's level Gd(n0) [m^3] as
+  // the section was planned (a drawn level drawn, 0 for a flat section).
+  std::shared_ptr<const RoadDescription> description;
+  std::vector<double> sectionLevels;
 
   int tracks() const { return options.tracks; }
   std::size_t spectralLines() const { return synthesizedPoints / 2; }  // lines 1..N/2 above the mean
@@ -87,6 +93,11 @@ struct PlanOutcome {
 };
 
 PlanOutcome planGeneration(const GenerateOptions& options);
+
+// The lead-in's and its blend's whole steps into `plan`, whose roadPoints
+// are set: the message for a lead-in or blend that cannot be made, or
+// nothing.
+std::string planLeadIn(const GenerateOptions& options, GenerationPlan& plan);
 
 // The memory a run may take when GenerateOptions::memoryLimitBytes is 0,
 // and which bound it is, in words: the least of four fifths of the

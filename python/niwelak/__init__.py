@@ -20,6 +20,10 @@ roads from the Fit.
 Errors are ValueError (and TypeError) for bad arguments and OSError for files,
 with the tool's messages; adjustments to the options come as NoteWarning.
 """
+import inspect
+import json
+import os
+
 from . import _niwelak
 from ._niwelak import (
     NoteWarning,
@@ -51,6 +55,7 @@ from ._niwelak import (
 __all__ = [
     "Fit", "NoteWarning", "Road", "bandpass", "check", "classes", "coherence", "excite", "expected_iri", "fit", "generate", "generate_road",
     "hri", "iri", "iri_segments", "iso8608", "iso8608_class", "kurtosis", "load_fit", "mri", "psd", "read_results", "read_roads",
+    "regenerate",
     "repair_profile", "road_deviation", "write", "write_crg", "write_csv", "write_erd", "write_npy", "write_wyn",
 ]
 
@@ -58,9 +63,9 @@ __all__ = [
 def generate(*, iso8608=None, road_class=None, level=None, we=None, gwm0=None, we_above=None, fit=None,
               points=None, length=None,
              step=0.1, tracks=2, track_spacing=0.7, band=(0.1, 100.0), tyre=0.0, coherence=0.2, seed=None,
-             stream='philox', realizations=1, jobs=0, lead_in=0.0, blend=None, periodic=True, target_iri=None, target_iri_of=None,
+             stream='philox', realizations=None, jobs=0, lead_in=0.0, blend=None, periodic=True, target_iri=None, target_iri_of=None,
              target_rms=None, class_level=None, command=None, progress=None,
-             kurtosis=3.0, variance_hold=0.0):
+             kurtosis=3.0, variance_hold=0.0, road=None):
     """Seeded random roads: a float64 array of shape (realizations, tracks, points).
 
     The heights [m] are those `niwelak-tool generate` writes for the same
@@ -90,8 +95,8 @@ def generate(*, iso8608=None, road_class=None, level=None, we=None, gwm0=None, w
     stream: the random stream the seed draws from, 'philox' (counter-based:
       every line is drawn on any thread) or 'mt19937' (the Mersenne Twister
       of the roads made before the choice, and of files naming no stream).
-    realizations: independent roads of the same options; realization r
-      does not depend on how many are made.
+    realizations: independent roads of the same options (default 1);
+      realization r does not depend on how many are made.
     jobs: worker threads, 0 for one per core; the heights do not depend on it.
     lead_in, blend: a lead-in [m] flat at 0, then fading the road in over
       its last `blend` metres (default half of it).
@@ -113,6 +118,14 @@ def generate(*, iso8608=None, road_class=None, level=None, we=None, gwm0=None, w
     command: the words of the command line that the files written of the
       road record as the one that made them (default: the interpreter's
       own, sys.orig_argv).
+    road: a road description, laid out in sections, transitions and events
+      (docs/tool.md, "Road descriptions"): a dict of the same keys and
+      structure as its TOML or JSON file ({'seed': 7, 'section': [{'length':
+      100, 'iso8608': 'C'}, ...], 'event': [{'type': 'hump', 'at': 40,
+      ...}]}), or the path of such a file, or of any file the tool wrote of
+      a road made from one.  Beside it only seed, realizations and jobs
+      (which override the description's), command and progress are taken;
+      generate_road(road=...).description gives the description back.
     progress: a function called as progress(done, total) each time a
       realization is complete (done counts 1, 2, ... up to total, whatever
       order the workers finish them in), on the thread that called
@@ -126,13 +139,17 @@ def generate(*, iso8608=None, road_class=None, level=None, we=None, gwm0=None, w
     the roads are made; Ctrl-C stops the run at the next realization, and an
     exception any signal handler raises comes out of generate() unchanged.
     """
+    if road is not None:
+        _only_run_options_beside_road(generate, locals())
+        return _niwelak._generate_described(_described(road, seed, realizations, jobs, command, progress))
     return _niwelak._generate(dict(
         iso8608=iso8608, road_class=road_class, level=level, we=we, gwm0=gwm0, we_above=we_above,
         fit=_fit_json(fit, step=step, tracks=tracks, track_spacing=track_spacing, band=band, tyre=tyre,
                       coherence=coherence, periodic=periodic),
         points=points, length=length,
         step=step, tracks=tracks, track_spacing=track_spacing, band=band, tyre=tyre, coherence=coherence, seed=seed,
-        stream=stream, realizations=realizations, jobs=jobs, lead_in=lead_in, blend=blend, periodic=periodic,
+        stream=stream, realizations=1 if realizations is None else realizations, jobs=jobs, lead_in=lead_in, blend=blend,
+        periodic=periodic,
         target_iri=target_iri, target_iri_of=target_iri_of, target_rms=target_rms, class_level=class_level, command=command,
         progress=progress, kurtosis=kurtosis, variance_hold=variance_hold))
 
@@ -149,22 +166,43 @@ def expected_iri(*, iso8608=None, road_class=None, level=None, we=None, gwm0=Non
 def generate_road(*, iso8608=None, road_class=None, level=None, we=None, gwm0=None, we_above=None, fit=None,
                    points=None, length=None,
                   step=0.1, tracks=2, track_spacing=0.7, band=(0.1, 100.0), tyre=0.0, coherence=0.2, seed=None,
-                  stream='philox', realizations=1, jobs=0, lead_in=0.0, blend=None, periodic=True, target_iri=None, target_iri_of=None,
-             target_rms=None, class_level=None, command=None, progress=None, kurtosis=3.0, variance_hold=0.0):
+                  stream='philox', realizations=None, jobs=0, lead_in=0.0, blend=None, periodic=True, target_iri=None, target_iri_of=None,
+             target_rms=None, class_level=None, command=None, progress=None, kurtosis=3.0, variance_hold=0.0,
+             road=None):
     """The roads of generate() as a Road: .heights (read-only, the same array),
     .x, .step, .seed, .notes, .options, .lateral_positions ..., which
     write_csv(), write_crg(), write_npy(), write_erd() and write_wyn() write as the tool does (byte for
     byte, for the tool's command line as `command`), and excite() drives
     over.  The options, progress included, are those of generate()."""
+    if road is not None:
+        _only_run_options_beside_road(generate_road, locals())
+        return _niwelak._generate_described_road(_described(road, seed, realizations, jobs, command, progress))
     return _niwelak._generate_road(dict(
         iso8608=iso8608, road_class=road_class, level=level, we=we, gwm0=gwm0, we_above=we_above,
         fit=_fit_json(fit, step=step, tracks=tracks, track_spacing=track_spacing, band=band, tyre=tyre,
                       coherence=coherence, periodic=periodic),
         points=points, length=length,
         step=step, tracks=tracks, track_spacing=track_spacing, band=band, tyre=tyre, coherence=coherence, seed=seed,
-        stream=stream, realizations=realizations, jobs=jobs, lead_in=lead_in, blend=blend, periodic=periodic,
+        stream=stream, realizations=1 if realizations is None else realizations, jobs=jobs, lead_in=lead_in, blend=blend,
+        periodic=periodic,
         target_iri=target_iri, target_iri_of=target_iri_of, target_rms=target_rms, class_level=class_level, command=command,
         progress=progress, kurtosis=kurtosis, variance_hold=variance_hold))
+
+
+def regenerate(path, *, jobs=0, command=None, progress=None):
+    """The road a file written by `niwelak-tool generate` (or by a Road's
+    write_*()) records, made again from its provenance alone: the seed, road
+    class, band, tyre filter, coherence, kurtosis, tracks, step, points,
+    lead-in, periodicity, realizations and targets the file gives.  A Road
+    whose heights are the file's, bit for bit, and whose writers write the
+    file's bytes again (but for the command line, `command`).  jobs and
+    progress as for generate().
+
+    ValueError, naming the file and the fact, for a file that records no
+    generation (a survey, the program's results file, another subcommand's
+    output), a road composed from a description, or a provenance that lacks
+    a fact or was edited."""
+    return _niwelak._regenerate(dict(path=path, jobs=jobs, command=command, progress=progress))
 
 
 def road_deviation(*, iso8608=None, road_class=None, level=None, we=None, gwm0=None, step=0.1, band=(0.1, 100.0),
@@ -195,6 +233,46 @@ def excite(road, speed, *, step=None, rate=None, wheelbase=None, lead_in=0.0, bl
     """
     return _niwelak._excite(road, dict(speed=speed, step=step, rate=rate, wheelbase=wheelbase, lead_in=lead_in,
                                        blend=blend, periodic=periodic, realization=realization))
+
+
+# Beside a road description, the options of the run alone.
+_RUN_OPTIONS = ("road", "seed", "realizations", "jobs", "command", "progress")
+
+
+def _only_run_options_beside_road(function, given):
+    for name, parameter in inspect.signature(function).parameters.items():
+        if name in _RUN_OPTIONS:
+            continue
+        value = given[name]
+        if value is parameter.default:
+            continue
+        if type(value) is type(parameter.default) and value == parameter.default:
+            continue
+        raise ValueError(f"road= gives the road's sections, spectra, events, step, tracks and lead-in: {name}= "
+                         "cannot be given beside it (only seed=, realizations=, jobs=, command= and progress=)")
+
+
+def _json_value(value):
+    # numpy's scalars and arrays, as the numbers and lists they hold.
+    if hasattr(value, "tolist"):
+        return value.tolist()
+    raise TypeError(f"a road description holds numbers, texts, lists and dicts, not {type(value).__name__}")
+
+
+def _described(road, seed, realizations, jobs, command, progress):
+    arguments = dict(text=None, path=None, seed=seed, realizations=realizations, jobs=jobs, command=command,
+                     progress=progress)
+    if isinstance(road, dict):
+        try:
+            arguments["text"] = json.dumps(road, allow_nan=False, default=_json_value)
+        except ValueError:
+            raise ValueError("road: a road description's numbers are finite") from None
+    elif isinstance(road, (str, os.PathLike)):
+        arguments["path"] = os.fspath(road)
+    else:
+        raise TypeError("road takes a dict of a road description or the path of its .toml or .json file, not "
+                        f"{type(road).__name__}")
+    return arguments
 
 
 _FITTED = dict(step=0.1, tracks=2, track_spacing=0.7, band=(0.1, 100.0), tyre=0.0, coherence=0.2, periodic=True)

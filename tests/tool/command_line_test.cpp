@@ -156,6 +156,8 @@ TEST_F(CommandLineWithFiles, EveryHelpTextHasExamplesThatRun) {
                      path("long.crg")})
                 .exitCode,
             0);
+  // generate's examples of a road description start from the documented one.
+  testing::writeFile(path("road.toml"), testing::readFile(std::string(DOCS_EXAMPLES) + "/road.toml"));
   for (const std::string& s : SUBCOMMANDS) {
     const ToolRun help = runTool({s, "--help"});
     const std::vector<std::string> examples = examplesOf(help.out);

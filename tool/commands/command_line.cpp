@@ -1,8 +1,10 @@
 #include "tool/commands/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <thread>
 
 #include "tool/commands/commands.h"
 
@@ -170,6 +172,14 @@ CLI::Option* addCountOption(CLI::App& command, const std::string& names, unsigne
       ->check(wholeNumberUpTo<unsigned>())
       ->capture_default_str();
 }
+
+CLI::Option* addJobsOption(CLI::App& command, unsigned& jobs) {
+  return addCountOption(command, "--jobs", jobs,
+                        "worker threads that compute and format the output, 0 for one per core (the output does not "
+                        "depend on it)");
+}
+
+unsigned threadsFor(unsigned jobs) { return jobs != 0 ? jobs : std::max(1u, std::thread::hardware_concurrency()); }
 
 CLI::Option* addCountOption(CLI::App& command, const std::string& names, std::uint64_t& value,
                             const std::string& what) {

@@ -62,6 +62,11 @@ CLI::Option* addLengthOption(CLI::App& command, const std::string& names, std::o
 // (a minus sign is refused rather than wrapped round).
 CLI::Option* addCountOption(CLI::App& command, const std::string& names, int& value, const std::string& what);
 CLI::Option* addCountOption(CLI::App& command, const std::string& names, unsigned& value, const std::string& what);
+// --jobs N: the threads that compute and format a long output, 0 (the
+// default) for one per hardware thread; the bytes do not depend on it.
+CLI::Option* addJobsOption(CLI::App& command, unsigned& jobs);
+// The threads --jobs asks for: `jobs`, or one per hardware thread for 0.
+unsigned threadsFor(unsigned jobs);
 CLI::Option* addCountOption(CLI::App& command, const std::string& names, std::uint64_t& value,
                             const std::string& what);
 CLI::Option* addCountOption(CLI::App& command, const std::string& names, std::optional<std::uint64_t>& value,

@@ -28,6 +28,7 @@ struct ExciteOptions {
   std::vector<int> blocks;
   std::optional<int> realization;
   bool periodic = false;
+  unsigned jobs = 0;
   InputOptions input;
 };
 
@@ -219,6 +220,7 @@ int runExcite(const ExciteOptions& o) {
   settings.wheelbase = o.wheelbase;
   settings.leadIn = o.leadIn;
   settings.blend = o.blend;
+  settings.borrowHeights = true;  // the file's profiles stay until the output is written
   std::optional<niwelak::Excitation> excitation;
   try {
     excitation.emplace(wheels, settings);
@@ -258,7 +260,7 @@ int runExcite(const ExciteOptions& o) {
   note(fmt::format("the excitation has {} rows of {} values: at least {} bytes", excitation->samples(),
                    excitation->columns() + 1, excitation->leastCsvBytes(facts)));
   try {
-    excitation->writeCsv(o.output, facts);
+    excitation->writeCsv(o.output, facts, threadsFor(o.jobs));
   } catch (const niwelak::Error& e) {
     return refuse(e.what());
   }
@@ -297,6 +299,7 @@ Subcommand addExciteCommand(CLI::App& app) {
   addLengthOption(*excite, "--lead-in", o->leadIn, "lead-in before the road [m]: flat at 0, then fading the road in");
   addLengthOption(*excite, "--blend", o->blend,
                   "length of the lead-in that fades the road in [m] (default: half the lead-in; needs --lead-in)");
+  addJobsOption(*excite, o->jobs);
   addOutputOption(*excite, o->output, "CSV file");
   return {excite, [o] {
             if (o->blend && !(o->leadIn > 0.0)) return refuse("--blend needs --lead-in as well");

@@ -161,6 +161,7 @@ struct ExportRequest {
   bool blockGiven = false, trackGiven = false, all = false;
   bool doublePrecision = false, binary = false;
   std::optional<double> trackSpacing;
+  unsigned jobs = 0;
   InputOptions input;
 };
 
@@ -256,7 +257,7 @@ int exportProfiles(const ExportRequest& r, const niwelak::RoadFile& in, const Ch
     return EXIT_BAD_INPUT;
   }
   try {
-    niwelak::writeHeights(r.output.empty() ? "-" : r.output, v, step, format, facts);
+    niwelak::writeHeights(r.output.empty() ? "-" : r.output, v, step, format, facts, threadsFor(r.jobs));
   } catch (const niwelak::Error& e) {
     printMessage("{}", e.what());
     return EXIT_BAD_INPUT;
@@ -399,6 +400,7 @@ Subcommand addExportCommand(CLI::App& app) {
   addLengthOption(*exporter, "--track-spacing,--spacing", o->trackSpacing,
                   "between neighbouring tracks [m], where the input does not say it (default: what the input "
                   "records)");
+  addJobsOption(*exporter, o->jobs);
   addOutputOption(*exporter, o->output, "output file");
   return {exporter, [o, block, track] {
             o->blockGiven = block->count() > 0;

@@ -25,7 +25,7 @@ namespace {
 
 int runFilter(const std::string& path, const std::string& band, const std::string& method, std::optional<int> order,
               const std::string& output, const std::string& formatName, bool doublePrecision, bool binary,
-              const InputOptions& reading) {
+              const InputOptions& reading, unsigned jobs) {
   const std::optional<niwelak::OutputFormat> format = niwelak::parseOutputFormat(formatName, doublePrecision, binary);
   if (!format) {
     printMessage("--double and --binary apply to --format crg, not to {}", formatName);
@@ -137,7 +137,7 @@ int runFilter(const std::string& path, const std::string& band, const std::strin
     }
   }
   try {
-    niwelak::writeHeights(output.empty() ? "-" : output, view, first.step, *format, f);
+    niwelak::writeHeights(output.empty() ? "-" : output, view, first.step, *format, f, threadsFor(jobs));
   } catch (const niwelak::Error& e) {
     printMessage("{}", e.what());
     return EXIT_BAD_INPUT;
@@ -152,6 +152,7 @@ Subcommand addFilterCommand(CLI::App& app) {
     std::string path, band, method = "butterworth", output, format = "csv";
     int order = 2;
     bool doublePrecision = false, binary = false;
+    unsigned jobs = 0;
     InputOptions input;
   };
   auto o = std::make_shared<Options>();
@@ -185,6 +186,7 @@ Subcommand addFilterCommand(CLI::App& app) {
   filter->add_flag("--double", o->doublePrecision,
                    "crg with 20-character reals instead of 10, or 8-byte binary ones with --binary");
   filter->add_flag("--binary", o->binary, "crg with big-endian IEEE binary reals");
+  addJobsOption(*filter, o->jobs);
   addOutputOption(*filter, o->output, "output file");
   return {filter, [o, order] {
             if (order->count() > 0 && (o->order < 1 || o->order > 10)) {
@@ -193,7 +195,7 @@ Subcommand addFilterCommand(CLI::App& app) {
             }
             return runFilter(o->path, o->band, o->method,
                              order->count() > 0 ? std::optional<int>(o->order) : std::nullopt, o->output, o->format,
-                             o->doublePrecision, o->binary, o->input);
+                             o->doublePrecision, o->binary, o->input, o->jobs);
           }};
 }
 

@@ -56,7 +56,11 @@ CLI::App* addGenerateCommand(CLI::App& app, GenerateArguments& a) {
        {"generate --class 6 --points 65536 --format crg --binary --double --seed 3 -o long.crg",
         "6.5 km of two tracks as OpenCRG with binary doubles (KDBI): every bit of the heights"},
        {"generate --class 6 --points 8192 --realizations 10 --format npy --seed 5 -o roads.npy",
-        "ten realizations as one NumPy array: numpy.load('roads.npy') has shape (10, 2, 8192)"}},
+        "ten realizations as one NumPy array: numpy.load('roads.npy') has shape (10, 2, 8192)"},
+       {"generate --road road.toml -o composed.csv",
+        "the road a description lays out: sections of their own spectra, transitions and events (docs/tool.md)"},
+       {"generate --road composed.csv --seed 8 -o other.csv",
+        "the road of the description composed.csv records, from another seed"}},
       "The road class is named one way: --class CODE, --iso8608 LETTER, --level GD (with --we WE, or waviness 2),\n"
       "or --we WE with --gwm0 GWM0.  niwelak-tool classes lists every code and ISO 8608 class with its WE, GWM0,\n"
       "Gd(n0) and standard deviation.  Every file says how it was made (seed, class, tracks and their positions,\n"
@@ -137,6 +141,15 @@ CLI::App* addGenerateCommand(CLI::App& app, GenerateArguments& a) {
       ->type_name("FILE");
   g->add_option("--like", a.like,
                 "a measured or generated road to fit first, then to make roads like it, as --fit does (default: none)")
+      ->type_name("FILE");
+  g->add_option("--road", a.road,
+                "a road description (.toml or .json: sections, transitions and events), or any file this tool wrote "
+                "of a road made from one, whose description it records: that road, in any format; --seed, "
+                "--realizations and --jobs override the description's (default: none)")
+      ->type_name("FILE");
+  g->add_option("--again", a.again,
+                "a file written by generate: the same road again, bit for bit, from the seed, class and every "
+                "other choice its provenance records; takes only -o, --format and --jobs beside it (default: none)")
       ->type_name("FILE");
   addOutputOption(*g, a.output, "output file");
   return g;

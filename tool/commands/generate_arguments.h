@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -48,6 +49,12 @@ struct GenerateArguments {
   std::string targetIriOf;          // --target-iri-of: mean or each (empty: not given)
   std::optional<double> targetRms;  // --target-rms [m]
   std::string classLevel;           // --class-level: mean or random (empty: not given)
+  std::string road;                 // --road FILE: a road description, or a file of a road made from one
+  // The options given on the command line, by their first long name
+  // ("--step"), for what may be given only without others.
+  std::vector<std::string> given;
+  std::string again;                // --again FILE: the road FILE's provenance records
+  std::vector<std::string> givenBesideAgain;  // the options given with --again that it does not take
 };
 
 // Adds the subcommand and binds its options to `arguments`.

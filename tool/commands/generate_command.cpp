@@ -1,14 +1,17 @@
 #include <CLI/CLI.hpp>
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "niwelak/error.h"
 #include "niwelak/files.h"
 #include "niwelak/fit.h"
 #include "niwelak/generate.h"
+#include "niwelak/road_description.h"
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
 #include "tool/commands/generate_arguments.h"
@@ -57,6 +60,8 @@ std::string fittedOptions(const GenerateArguments& a, niwelak::GenerateOptions& 
   } else {
     const std::optional<niwelak::RoadFile> read = readInput(a.like);
     if (!read) return "";
+    // A road composed of sections, say, whose one fit mixes them.
+    for (const std::string& note : read->notes) printMessage("note: {}", note);
     try {
       saved = niwelak::fitRoadFile(*read, a.like).saved;
     } catch (const niwelak::Error& e) {
@@ -78,11 +83,103 @@ std::string fittedOptions(const GenerateArguments& a, niwelak::GenerateOptions& 
   return applyTargets(a, o);
 }
 
+// The options that say how a composed road is written or run; every
+// other one belongs to its description.
+constexpr const char* ROAD_OPTIONS[] = {"--road", "--seed", "--realizations", "--jobs", "--output",
+                                        "--format", "--double", "--binary"};
+
+int runRoadDescription(const GenerateArguments& a) {
+  for (const std::string& option : a.given) {
+    if (std::find(std::begin(ROAD_OPTIONS), std::end(ROAD_OPTIONS), option) == std::end(ROAD_OPTIONS)) {
+      return refuse(fmt::format("--road gives the road's sections, spectra, events, step, tracks and lead-in: {} "
+                                "cannot be given beside it (only --seed, --realizations and --jobs, and how it is "
+                                "written: -o, --format, --double, --binary)",
+                                option));
+    }
+  }
+  const auto format = niwelak::parseOutputFormat(a.format, a.doublePrecision, a.binary);
+  if (!format) {
+    if (a.binary) return refuse(fmt::format("--binary applies to --format crg, not to {}", a.format));
+    return refuse(a.doublePrecision ? fmt::format("--double applies to --format crg, not to {}", a.format)
+                                    : fmt::format("unknown format '{}'", a.format));
+  }
+  niwelak::RoadDescription d;
+  try {
+    d = niwelak::readRoadDescription(a.road);
+  } catch (const niwelak::Error& e) {
+    return refuse(e.what());
+  }
+  const bool given = [&](const char* name) {
+    return std::find(a.given.begin(), a.given.end(), name) != a.given.end();
+  }("--realizations");
+  if (given) d.road.realizations = a.realizations;
+  d.road.stream = niwelak::randomStreamNamed(a.stream).value_or(niwelak::DEFAULT_RANDOM_STREAM);
+  d.road.jobs = a.jobs;
+  const bool drawn = !a.seed && !d.seedGiven;
+  if (a.seed) d.road.seed = *a.seed;
+  if (drawn) d.road.seed = niwelak::randomSeed();
+  d.seedGiven = true;
+  d.road.seedDrawn = drawn;
+  d.road.invocation = toolInvocation();
+  try {
+    niwelak::checkRoadDescription(d);
+  } catch (const niwelak::Error& e) {
+    return refuse(a.road + ": " + e.what());
+  }
+  if (drawn) printMessage("seed {} (drawn; give --seed {} to repeat this run)", d.road.seed, d.road.seed);
+  std::string sidecar;
+  try {
+    ProgressMeter meter(stderr, "generating");
+    sidecar = niwelak::generateFile(d, *format, a.output,
+                                    [&meter](std::uint64_t done, std::uint64_t total) { meter.update(done, total); });
+  } catch (const niwelak::Error& e) {
+    return refuse(e.what());
+  }
+  if (*format == niwelak::OutputFormat::Wyn && sidecar.empty()) {
+    printMessage("note: no sidecar: it is written only beside a regular file given with -o, so where these "
+                 "roads came from (seed {}, the road description) is in no file", d.road.seed);
+  }
+  return EXIT_OK;
+}
+
+// The options that make the road of a file again (--again), with the
+// jobs; or why not, nothing when the file cannot be read (its reader has
+// told why).
+std::optional<std::string> againOptions(const GenerateArguments& a, niwelak::GenerateOptions& o) {
+  if (!a.givenBesideAgain.empty()) {
+    std::string names;
+    for (const std::string& name : a.givenBesideAgain) names += (names.empty() ? "" : ", ") + name;
+    return "--again makes the road its file records, with every choice of it: beside it only -o, --format and "
+           "--jobs, not " + names;
+  }
+  const std::optional<niwelak::RoadFile> read = readInput(a.again);
+  if (!read) return std::nullopt;
+  if (read->provenance.empty() && read->kind == niwelak::RoadFile::Kind::Results) {
+    return a.again + " cannot be made again: it records no provenance; a results file made by generate has it in "
+           "the sidecar " + niwelak::wynSidecarPath(a.again) + " beside it, which " +
+           (read->sidecarIgnored ? "does not describe this file" : "is not there") +
+           " (the program's own results file has none)";
+  }
+  try {
+    o = niwelak::regenerationOptions(read->provenance);
+  } catch (const niwelak::Error& e) {
+    return a.again + " cannot be made again: " + e.what();
+  }
+  o.jobs = a.jobs;
+  return std::string();
+}
+
 }  // namespace
 
 int runGenerate(const GenerateArguments& a) {
+  if (!a.road.empty()) return runRoadDescription(a);
   niwelak::GenerateOptions o;
-  if (!a.fit.empty() || !a.like.empty()) {
+  const bool again = !a.again.empty();
+  if (again) {
+    const std::optional<std::string> why = againOptions(a, o);
+    if (!why) return EXIT_BAD_INPUT;
+    if (!why->empty()) return refuse(*why);
+  } else if (!a.fit.empty() || !a.like.empty()) {
     if (std::string why = fittedOptions(a, o); !why.empty() || (!a.like.empty() && o.fittedFrom.empty())) {
       return why.empty() ? EXIT_BAD_INPUT : refuse(why);
     }
@@ -96,9 +193,11 @@ int runGenerate(const GenerateArguments& a) {
                                     : fmt::format("unknown format '{}'", a.format));
   }
 
-  o.seed = a.seed ? *a.seed : niwelak::randomSeed();
-  o.seedDrawn = !a.seed;
-  o.stream = niwelak::randomStreamNamed(a.stream).value_or(niwelak::DEFAULT_RANDOM_STREAM);
+  if (!again) {
+    o.seed = a.seed ? *a.seed : niwelak::randomSeed();
+    o.seedDrawn = !a.seed;
+    o.stream = niwelak::randomStreamNamed(a.stream).value_or(niwelak::DEFAULT_RANDOM_STREAM);
+  }
   o.invocation = toolInvocation();
 
   // Planned here as well as in the run, so that the adjustments are told
@@ -112,7 +211,7 @@ int runGenerate(const GenerateArguments& a) {
   }
   // Every run must be repeatable, so a drawn seed is told before the work
   // starts: it is known even if the run is interrupted.
-  if (!a.seed) {
+  if (!a.seed && !again) {
     printMessage("seed {} (drawn; give --seed {} to repeat this run)", o.seed, o.seed);
   }
   for (const std::string& note : plan.notes) printMessage("note: {}", note);
@@ -135,7 +234,24 @@ int runGenerate(const GenerateArguments& a) {
 Subcommand addGenerateSubcommand(CLI::App& app) {
   auto arguments = std::make_shared<GenerateArguments>();
   CLI::App* generate = addGenerateCommand(app, *arguments);
-  return {generate, [arguments] { return runGenerate(*arguments); }};
+  return {generate, [arguments, generate] {
+            for (const CLI::Option* option : generate->get_options()) {
+              if (option->count() > 0 && !option->get_lnames().empty()) {
+                arguments->given.push_back("--" + option->get_lnames().front());
+              }
+            }
+            // Of the options given, those --again does not take.
+            if (!arguments->again.empty()) {
+              for (const CLI::Option* option : generate->get_options()) {
+                const std::string name = option->get_name();
+                if (option->count() > 0 && name != "--again" && name != "--format" && name != "--jobs" &&
+                    name != "--double" && name != "--binary" && option->check_name("-o") == false) {
+                  arguments->givenBesideAgain.push_back(name);
+                }
+              }
+            }
+            return runGenerate(*arguments);
+          }};
 }
 
 }  // namespace niwelak::tool

@@ -9,6 +9,7 @@
 #include "niwelak/files.h"
 #include "niwelak/provenance.h"
 #include "niwelak/reports.h"
+#include "niwelak/road_description.h"
 #include "tool/commands/command_line.h"
 #include "tool/commands/commands.h"
 #include "tool/commands/tool_messages.h"
@@ -25,6 +26,20 @@ std::string madeBy(const niwelak::Provenance& facts, const std::string& source) 
                               niwelak::printableText(tool.value_or("of unknown version")), source);
   if (command) s += fmt::format("               {}\n", niwelak::printableText(*command));
   return s;
+}
+
+// The sections and events of a composed road, from the description the
+// file records; nothing for any other file.
+std::string composedRoad(const niwelak::Provenance& facts, const std::string& path) {
+  const auto recorded = niwelak::textFact(facts, "road_description");
+  if (!recorded) return {};
+  try {
+    return niwelak::describeRoadDescription(
+        niwelak::parseRoadDescription(*recorded, niwelak::DescriptionFormat::Json, path));
+  } catch (const niwelak::Error& e) {
+    printMessage("note: the road description the file records cannot be read: {}", e.what());
+    return {};
+  }
 }
 
 }  // namespace
@@ -59,6 +74,7 @@ int runInfo(const std::string& path, const InputOptions* input) {
                                                                   : "from its comment lines";
     fmt::print("{}", madeBy(in.provenance, where));
     fmt::print("  read as      {}\n", niwelak::printableText(in.readAs));
+    fmt::print("{}", composedRoad(in.provenance, path));
     for (std::size_t i = 0; i < in.profiles.size(); ++i) {
       const niwelak::RoadProfile& p = in.profiles[i];
       fmt::print("\n{}", niwelak::describeTrack(trackTitle(p, i), p));

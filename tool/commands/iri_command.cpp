@@ -1,7 +1,8 @@
 #include <CLI/CLI.hpp>
-#include <fmt/core.h>
+#include <fmt/format.h>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -57,7 +58,7 @@ std::string unitColumn(niwelak::IriUnit unit) {
 }  // namespace
 
 int runIri(const std::string& path, double segment, const std::string& output, niwelak::IriUnit unit,
-           const PairChoice& pair, const InputOptions& reading) {
+           const PairChoice& pair, const InputOptions& reading, unsigned jobs) {
   const std::optional<niwelak::RoadFile> read = readInput(path, &reading);
   if (!read) return EXIT_BAD_INPUT;
   const niwelak::RoadFile& in = *read;
@@ -74,7 +75,18 @@ int runIri(const std::string& path, double segment, const std::string& output, n
                  path);
     return EXIT_BAD_INPUT;
   }
-  std::string segments, wholes, pairSegments, pairWholes;
+  // The rows, in the order they are written: every track's segments,
+  // every pair's, then every track whole and every pair whole.  Each run
+  // of rows shares its first columns; the runs hold the results, and the
+  // text is made from them in pieces as it is written.
+  struct Run {
+    std::string label;  // "3", "IRI,3" or "HRI,1+2"
+    std::shared_ptr<const std::vector<niwelak::IriSection>> rows;
+  };
+  std::vector<Run> segments, wholes, pairSegments, pairWholes;
+  const auto one = [](const niwelak::IriSection& s) {
+    return std::make_shared<const std::vector<niwelak::IriSection>>(1, s);
+  };
   std::set<double> unsmoothedSteps;  // each said once
   std::vector<niwelak::InputPart> measured;
   const std::string prefix = pair.wanted ? "IRI," : "";
@@ -97,11 +109,11 @@ int runIri(const std::string& path, double segment, const std::string& output, n
                  "the slopes between neighbouring points are taken as they are",
                  path, p.step);
     }
-    const auto row = [&](const niwelak::IriSection& s) {
-      return fmt::format("{}{},{:.12g},{:.12g},{:.6g}\n", prefix, track, s.from, s.to, s.iri);
-    };
-    for (const niwelak::IriSection& s : r->segments) segments += row(s);
-    wholes += row(r->whole);
+    const std::string label = prefix + std::to_string(track);
+    if (!r->segments.empty()) {
+      segments.push_back({label, std::make_shared<const std::vector<niwelak::IriSection>>(std::move(r->segments))});
+    }
+    wholes.push_back({label, one(r->whole)});
     measured.push_back(niwelak::partOf(p));
   }
   if (segments.empty() && wholes.empty()) {
@@ -171,12 +183,17 @@ int runIri(const std::string& path, double segment, const std::string& output, n
         leftOut = true;
         continue;
       }
-      const auto row = [&](const char* index, const niwelak::IriSection& s) {
-        return fmt::format("{},{}+{},{:.12g},{:.12g},{:.6g}\n", index, left, right, s.from, s.to, s.iri);
-      };
-      for (const niwelak::IriSection& s : h.segments) pairSegments += row("HRI", s);
-      for (const niwelak::IriSection& s : m.segments) pairSegments += row("MRI", s);
-      pairWholes += row("HRI", h.whole) + row("MRI", m.whole);
+      const std::string both = fmt::format("{}+{}", left, right);
+      if (!h.segments.empty()) {
+        pairSegments.push_back(
+            {"HRI," + both, std::make_shared<const std::vector<niwelak::IriSection>>(std::move(h.segments))});
+      }
+      if (!m.segments.empty()) {
+        pairSegments.push_back(
+            {"MRI," + both, std::make_shared<const std::vector<niwelak::IriSection>>(std::move(m.segments))});
+      }
+      pairWholes.push_back({"HRI," + both, one(h.whole)});
+      pairWholes.push_back({"MRI," + both, one(m.whole)});
       ++pairs;
     }
     if (pairs == 0 && !leftOut) {
@@ -192,9 +209,40 @@ int runIri(const std::string& path, double segment, const std::string& output, n
   facts.insert(facts.end(), input.begin(), input.end());
   const std::string header = pair.wanted ? "index,track,from_m,to_m,value_" + unitColumn(unit) + "\n"
                                          : "track,from_m,to_m,iri_" + unitColumn(unit) + "\n";
-  const int written = writeOutput(
-      output, niwelak::withProvenanceAfterHeader(header + segments + pairSegments + wholes + pairWholes, facts));
-  return written != EXIT_OK ? written : leftOut ? EXIT_BAD_INPUT : EXIT_OK;
+  std::vector<Run> runs = std::move(segments);
+  for (std::vector<Run>* more : {&pairSegments, &wholes, &pairWholes}) {
+    runs.insert(runs.end(), std::make_move_iterator(more->begin()), std::make_move_iterator(more->end()));
+  }
+  // Pieces of up to some ten thousand rows (about half a megabyte), none
+  // across two runs.
+  constexpr std::size_t ROWS_PER_PIECE = 10000;
+  struct Piece {
+    std::size_t run, first, count;
+  };
+  std::vector<Piece> pieces;
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const std::size_t rows = runs[k].rows->size();
+    for (std::size_t first = 0; first < rows; first += ROWS_PER_PIECE) {
+      pieces.push_back({k, first, std::min(ROWS_PER_PIECE, rows - first)});
+    }
+  }
+  const auto piece = [&](std::size_t index, std::string& out) {
+    const Piece& p = pieces[index];
+    const Run& run = runs[p.run];
+    auto into = std::back_inserter(out);
+    for (std::size_t i = p.first; i < p.first + p.count; ++i) {
+      const niwelak::IriSection& s = (*run.rows)[i];
+      fmt::format_to(into, "{},{:.12g},{:.12g},{:.6g}\n", run.label, s.from, s.to, s.iri);
+    }
+  };
+  try {
+    niwelak::writeTextPieces(output.empty() ? "-" : output, header + niwelak::provenanceCsvLines(facts),
+                             pieces.size(), piece, threadsFor(jobs));
+  } catch (const niwelak::Error& e) {
+    printMessage("{}", e.what());
+    return EXIT_BAD_INPUT;
+  }
+  return leftOut ? EXIT_BAD_INPUT : EXIT_OK;
 }
 
 Subcommand addIriCommand(CLI::App& app) {
@@ -203,6 +251,7 @@ Subcommand addIriCommand(CLI::App& app) {
     std::optional<double> segment;
     std::string unit = "m/km";
     std::optional<std::string> pair;
+    unsigned jobs = 0;
     InputOptions input;
   };
   auto o = std::make_shared<Options>();
@@ -234,6 +283,7 @@ Subcommand addIriCommand(CLI::App& app) {
                   "the two tracks of each realization for HRI and MRI: outer (the first and last track), or A,B by "
                   "track number (by block number in a results file) (default: IRI alone)")
       ->type_name("PAIR");
+  addJobsOption(*iri, o->jobs);
   addOutputOption(*iri, o->output, "CSV file");
   return {iri, [o] {
             if (o->segment && !(*o->segment > 0.0)) {
@@ -246,7 +296,7 @@ Subcommand addIriCommand(CLI::App& app) {
               return EXIT_BAD_INPUT;
             }
             return runIri(o->path, o->segment.value_or(0.0), o->output, *niwelak::parseIriUnit(o->unit), *pair,
-                          o->input);
+                          o->input, o->jobs);
           }};
 }
 

@@ -22,6 +22,7 @@ struct PsdArguments {
   int block = 1, track = 1;
   std::optional<double> windowLength;
   bool blockGiven = false, trackGiven = false;
+  unsigned jobs = 0;
   InputOptions input;
 };
 
@@ -112,11 +113,16 @@ int runPsd(const PsdArguments& a) {
   }
   const niwelak::Provenance input = niwelak::inputFacts(a.path, in, {niwelak::partOf(*profile)});
   facts.insert(facts.end(), input.begin(), input.end());
-  return writeOutput(a.output, niwelak::withProvenanceAfterHeader(
-                                   niwelak::psdCsv(estimate, block               ? niwelak::blockClassDensity(*block)
-                                                             : profile->spectrum ? niwelak::classDensity(*profile->spectrum)
-                                                                                 : std::function<double(double)>{}),
-                                   facts));
+  const std::function<double(double)> density = block               ? niwelak::blockClassDensity(*block)
+                                                : profile->spectrum ? niwelak::classDensity(*profile->spectrum)
+                                                                    : std::function<double(double)>{};
+  try {
+    niwelak::writePsdCsv(a.output.empty() ? "-" : a.output, estimate, density, facts, threadsFor(a.jobs));
+  } catch (const niwelak::Error& e) {
+    printMessage(e.what());
+    return EXIT_BAD_INPUT;
+  }
+  return EXIT_OK;
 }
 
 Subcommand addPsdCommand(CLI::App& app) {
@@ -145,6 +151,7 @@ Subcommand addPsdCommand(CLI::App& app) {
   addLengthOption(*psd, "--window-length", a->windowLength,
                   "welch: length of each segment [m], rounded to an even number of points (default: an eighth of "
                   "the profile)");
+  addJobsOption(*psd, a->jobs);
   addOutputOption(*psd, a->output, "CSV file");
   return {psd, [a, block, track] {
             a->blockGiven = block->count() > 0;

@@ -6,12 +6,18 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <numbers>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "library/formats/crg_road_writer.h"
+#include "library/formats/csv_road_writer.h"
+#include "library/formats/npy_road_writer.h"
+#include "library/formats/road_layout.h"
 #include "library/generate/realization_batch.h"
 #include "library/generate/road_class_selection.h"
 #include "library/generate/road_synthesizer.h"
@@ -208,6 +214,56 @@ BENCHMARK(BM_Batch)
     ->Arg(2)
     ->Arg(4)
     ->Arg(std::max(1u, std::thread::hardware_concurrency()))
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A stream that drops what is written to it, after the formatting.
+std::FILE* droppingStream() {
+  cookie_io_functions_t dropping{};
+  dropping.write = [](void*, const char*, std::size_t size) -> ssize_t { return static_cast<ssize_t>(size); };
+  return fopencookie(nullptr, "w", dropping);
+}
+
+// 64 realizations of 2^18 points x 2 tracks discarded (the heights only,
+// range 1 = 0) or written in a format (1 npy, 2 csv, 3 crg text, 4 crg
+// binary; crg a road surface after another, as if each to a file of its
+// own) to a stream that drops the bytes, on 1 job and on every hardware
+// thread: the time of a format on many jobs against its time on one, set
+// beside the same ratio of the heights discarded, says whether writing
+// scales as the synthesis does.
+void BM_BatchWritten(benchmark::State& state) {
+  const auto jobs = static_cast<unsigned>(state.range(0));
+  const GenerationPlan plan = planFor(1 << 18, 2, 64, jobs);
+  static const char* const NAMES[] = {"discarded", "npy", "csv", "crg", "crg binary"};
+  const auto format = state.range(1);
+  for (auto _ : state) {
+    std::FILE* out = droppingStream();
+    std::unique_ptr<RealizationSink> sink;
+    RoadLayout layout = roadLayout(plan);
+    layout.realizations = 1;  // crg: one road surface after another
+    switch (format) {
+      case 0: sink = std::make_unique<DiscardingSink>(); break;
+      case 1: sink = std::make_unique<PlanSink>(plan, std::make_unique<NpyRoadWriter>(out, roadLayout(plan))); break;
+      case 2: sink = std::make_unique<PlanSink>(plan, std::make_unique<CsvRoadWriter>(out, roadLayout(plan))); break;
+      case 3:
+        sink = std::make_unique<PlanSink>(plan, std::make_unique<CrgRoadWriter>(out, layout, CrgPrecision::Single));
+        break;
+      default:
+        sink = std::make_unique<PlanSink>(
+            plan, std::make_unique<CrgRoadWriter>(out, layout, CrgPrecision::Single, CrgEncoding::Binary));
+        break;
+    }
+    const std::string error = runBatch(plan, *sink);
+    std::fclose(out);
+    if (!error.empty()) state.SkipWithError(error.c_str());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(plan.options.realizations * plan.synthesizedPoints) * 2);
+  state.SetLabel(NAMES[format]);
+  state.counters["jobs"] = jobs;
+}
+BENCHMARK(BM_BatchWritten)
+    ->ArgsProduct({{1, std::max(1, static_cast<int>(std::thread::hardware_concurrency()))}, {0, 1, 2, 3, 4}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

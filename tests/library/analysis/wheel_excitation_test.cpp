@@ -80,7 +80,7 @@ TEST(NotAKnotSpline, ReproducesTheCubicThroughItsPoints) {
     std::vector<double> z(c.points);
     for (std::size_t i = 0; i < c.points; ++i) z[i] = f(x0 + static_cast<double>(i) * h);
     const PiecewiseCubic s = notAKnotSpline(x0, h, z);
-    ASSERT_EQ(s.pieces().size(), c.points - 1);
+    ASSERT_EQ(s.pieceCount(), c.points - 1);
     const double end = x0 + static_cast<double>(c.points - 1) * h;
     for (double x = x0; x <= end + 1e-12; x += h / 7) {
       EXPECT_NEAR(s.value(x), f(x), 1e-12) << c.points << " points, x = " << x;
@@ -124,12 +124,54 @@ TEST(PeriodicSpline, HasContinuousCurvatureAcrossTheSeam) {
   const std::vector<double> z = randomHeights(40, 3);
   const double h = 0.1;
   const PiecewiseCubic s = periodicSpline(2.0, h, z);
-  const CubicPiece& first = s.pieces().front();
-  const CubicPiece& last = s.pieces().back();
+  const CubicPiece first = s.piece(0);
+  const CubicPiece last = s.piece(s.pieceCount() - 1);
   const double scale = 0.01 / (h * h);
   EXPECT_NEAR((3 * last.a * h + 2 * last.b) * h + last.c, first.c, 1e-12 * scale * h);  // slope
   EXPECT_NEAR(6 * last.a * h + 2 * last.b, 2 * first.b, 1e-10 * scale);                // curvature
   EXPECT_NEAR(((last.a * h + last.b) * h + last.c) * h + last.d, z.front(), 1e-15);    // height
+}
+
+// Long splines, as a road's: the elimination's factors settle within a
+// few dozen rows and the cyclic correction fades within some hundreds, so
+// a few thousand points reach well past both.  At every node the pieces
+// either side meet in height, slope and curvature (the seam of a periodic
+// one too), a not-a-knot one has one cubic over its first two and its
+// last two pieces, and a spline that reads the heights where they are is
+// the one that copies them.
+TEST(LongSplines, AreContinuousAtEveryNode) {
+  const std::size_t n = 3000;
+  const double h = 0.1;
+  const std::vector<double> z = randomHeights(n, 11);
+  for (const bool periodic : {true, false}) {
+    SCOPED_TRACE(periodic ? "periodic" : "not-a-knot");
+    const PiecewiseCubic s = periodic ? periodicSpline(0.0, h, z) : notAKnotSpline(0.0, h, z);
+    const PiecewiseCubic viewed =
+        periodic ? periodicSpline(0.0, h, z, Heights::Viewed) : notAKnotSpline(0.0, h, z, Heights::Viewed);
+    ASSERT_EQ(s.pieceCount(), periodic ? n : n - 1);
+    ASSERT_EQ(viewed.pieceCount(), s.pieceCount());
+    double curvatureScale = 0.0;
+    for (std::size_t i = 0; i < s.pieceCount(); ++i) curvatureScale = std::max(curvatureScale, std::fabs(s.piece(i).b));
+    ASSERT_GT(curvatureScale, 0.0);
+    const std::size_t nodes = periodic ? n : n - 1;  // the joints: node i ends piece i - 1 and starts piece i
+    for (std::size_t i = 1; i <= nodes; ++i) {
+      const CubicPiece left = s.piece(i - 1);
+      const CubicPiece right = s.piece(i % s.pieceCount());
+      if (!periodic && i == nodes) break;  // the last node ends the profile
+      ASSERT_NEAR(((left.a * h + left.b) * h + left.c) * h + left.d, right.d, 1e-15) << "node " << i;
+      ASSERT_NEAR((3 * left.a * h + 2 * left.b) * h + left.c, right.c, 1e-12 * curvatureScale * h) << "node " << i;
+      ASSERT_NEAR(3 * left.a * h + left.b, right.b, 1e-10 * curvatureScale) << "node " << i;
+      ASSERT_EQ(right.d, z[i % n]) << "node " << i;
+    }
+    if (!periodic) {
+      EXPECT_NEAR(s.piece(0).a, s.piece(1).a, 1e-9 * curvatureScale / h);
+      EXPECT_NEAR(s.piece(n - 3).a, s.piece(n - 2).a, 1e-9 * curvatureScale / h);
+    }
+    for (std::size_t i = 0; i < s.pieceCount(); ++i) {
+      const CubicPiece a = s.piece(i), b = viewed.piece(i);
+      ASSERT_TRUE(a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d) << "piece " << i;
+    }
+  }
 }
 
 TEST(BlockSpline, IsTheTableAsPrinted) {

@@ -79,3 +79,26 @@ TEST(RecordedSpectrum, EveryFactOrNothing) {
 
 }  // namespace
 }  // namespace niwelak::internal
+
+namespace niwelak::internal {
+namespace {
+
+// A road composed of sections records no one spectrum: even with a
+// spectrum's facts beside its description, none is taken, and a reader
+// is told why its estimates mix the sections; any other road says nothing.
+TEST(RecordedSpectrum, ComposedRoadHasNone) {
+  generate::Provenance facts = generated();
+  EXPECT_FALSE(composedRoadNote(facts));
+  generate::addCount(facts, "sections", 3);
+  generate::addNumbers(facts, "section_gd_n0_m3", std::vector<double>{1e-5, 4e-5, 0.0});
+  generate::addCount(facts, "events", 1);
+  generate::addText(facts, "road_description", "{}");
+  EXPECT_FALSE(recordedSpectrum(facts, 0.1));
+  const std::optional<std::string> note = composedRoadNote(facts);
+  ASSERT_TRUE(note);
+  EXPECT_NE(note->find("3 sections (Gd(n0) 1e-05, 4e-05, 0 m^3) and 1 event"), std::string::npos) << *note;
+  EXPECT_NE(note->find("mixes them"), std::string::npos) << *note;
+}
+
+}  // namespace
+}  // namespace niwelak::internal

@@ -12,11 +12,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/library/generate/collected_roads.h"
 #include "library/generate/road_class_selection.h"
+#include "library/formats/csv_road_writer.h"
+#include "library/formats/npy_road_writer.h"
+#include "library/formats/wyn_road_writer.h"
 #include "library/generate/road_generator.h"
 #include "library/generate/road_synthesizer.h"
 
@@ -67,7 +71,7 @@ const FormatCase FORMATS[] = {
     {"csv", OutputFormat::Csv},           {"crg", OutputFormat::Crg},
     {"crg double", OutputFormat::CrgDouble}, {"crg binary", OutputFormat::CrgBinary},
     {"crg binary double", OutputFormat::CrgBinaryDouble}, {"npy", OutputFormat::Npy},
-    {"wyn", OutputFormat::Wyn},
+    {"wyn", OutputFormat::Wyn},           {"erd", OutputFormat::Erd},
 };
 
 // Long enough that every format but wyn cuts it into several pieces and the
@@ -77,13 +81,13 @@ const FormatCase FORMATS[] = {
 TEST_F(FormatBytes, TheSameBytesForAnyNumberOfThreads) {
   for (const FormatCase& f : FORMATS) {
     for (const std::uint64_t realizations : {std::uint64_t{1}, std::uint64_t{3}}) {
-      const bool surface = f.format != OutputFormat::Csv && f.format != OutputFormat::Npy &&
+      const bool oneRoad = f.format != OutputFormat::Csv && f.format != OutputFormat::Npy &&
                            f.format != OutputFormat::Wyn;
-      if (realizations > 1 && surface) continue;  // a road surface file holds one road
+      if (realizations > 1 && oneRoad) continue;  // a road surface file, or an ERD file, holds one road
       const std::uint64_t points = realizations > 1 ? 2048 : f.format == OutputFormat::Wyn ? 16384 : 70000;
       GenerateOptions o = longRoad(points, 3, realizations);
       std::string reference;
-      for (const unsigned jobs : {1u, 2u, 3u, 8u}) {
+      for (const unsigned jobs : {1u, 2u, 3u, 8u, 15u}) {
         o.jobs = jobs;
         const std::string bytes = written(o, f.format);
         if (jobs == 1) {
@@ -93,6 +97,62 @@ TEST_F(FormatBytes, TheSameBytesForAnyNumberOfThreads) {
           EXPECT_TRUE(bytes == reference) << f.name << ", " << realizations << " realizations, --jobs " << jobs;
         }
       }
+    }
+  }
+}
+
+// The bytes of a run written the slow way: each realization synthesised
+// on one thread and handed whole to the format's writer, in order.
+std::string writtenOneByOne(const GenerateOptions& given, OutputFormat format, const fs::path& path) {
+  GenerateOptions o = given;
+  o.jobs = 1;
+  const GenerationPlan plan = testing::planOrDie(o);
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  EXPECT_NE(out, nullptr);
+  {
+    std::unique_ptr<RoadWriter> writer;
+    switch (format) {
+      case OutputFormat::Csv: writer = std::make_unique<CsvRoadWriter>(out, roadLayout(plan)); break;
+      case OutputFormat::Npy: writer = std::make_unique<NpyRoadWriter>(out, roadLayout(plan)); break;
+      default: writer = std::make_unique<WynRoadWriter>(out, plan); break;
+    }
+    PlanSink sink(plan, std::move(writer));
+    const RoadSynthesizer synthesizer(plan);
+    Realization realization = synthesizer.makeRealization();
+    for (std::uint64_t r = 0; r < o.realizations; ++r) {
+      synthesizer.synthesize(r, realization, 1);
+      EXPECT_EQ(sink.accept(r, realization), "");
+    }
+  }
+  std::fclose(out);
+  std::string bytes(fs::file_size(path), '\0');
+  std::ifstream(path, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+// Many realizations of several pieces each, formatted on the workers
+// while others are synthesised, and the pieces of a realization more than
+// the slots that hold pieces (two per thread) with few jobs: the bytes are
+// those of one realization after another written whole.
+TEST_F(FormatBytes, ManyRealizationsOnManyJobsGiveTheBytesOfOneAfterAnother) {
+  struct Case {
+    const char* name;
+    OutputFormat format;
+    double leadIn;
+  };
+  const Case cases[] = {{"csv", OutputFormat::Csv, 0.0},
+                        {"csv with a lead-in", OutputFormat::Csv, 40.0},
+                        {"npy", OutputFormat::Npy, 0.0},
+                        {"npy with a lead-in", OutputFormat::Npy, 40.0},
+                        {"wyn", OutputFormat::Wyn, 0.0}};
+  for (const Case& c : cases) {
+    GenerateOptions o = longRoad(16384, 2, 24);
+    o.leadIn = c.leadIn;
+    const std::string reference = writtenOneByOne(o, c.format, dir_ / "reference");
+    ASSERT_GT(reference.size(), 24u * 2 * 16384 * 8) << c.name;
+    for (const unsigned jobs : {2u, 5u, 15u}) {
+      o.jobs = jobs;
+      EXPECT_TRUE(written(o, c.format) == reference) << c.name << ", --jobs " << jobs;
     }
   }
 }
