@@ -5,6 +5,7 @@
 #include <fftw3.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <mutex>
@@ -290,6 +291,24 @@ void RoadSynthesizer::synthesize(std::uint64_t index, Realization& out, unsigned
     }
   };
   for (int t = 0; t < tracks; ++t) spectrum(out, t)[0] = 0.0;  // zero mean
+  // The counter stream's draws start every thread of the run at once, so
+  // they wait until the transform is planned: the planner's own memory and
+  // the threads' stacks are not held together (the plan counts them one
+  // after the other).  Meanwhile this thread alone draws and mixes the
+  // first runs of lines, as the Mersenne Twister's draws run one thread a
+  // track while it plans.
+  std::size_t early = 0;
+  if (counter && !laplace) {
+    while (early < runs && inverse_.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) {
+      if (interrupted_ && interrupted_()) throw Interrupted{};
+      const std::size_t first = 1 + early * LINES_PER_RUN;
+      const std::size_t last = std::min(lines + 1, first + LINES_PER_RUN);
+      drawRun(first, last);
+      mixLines(first, last, out, true);
+      ++early;
+    }
+  }
+  if (counter && inverse_.get() == nullptr) throw std::bad_alloc();
 
   if (!counter) {
     // Each track's own draws first, in line order, straight into its slot:
@@ -310,9 +329,9 @@ void RoadSynthesizer::synthesize(std::uint64_t index, Realization& out, unsigned
 
   if (laplace) modulate(index, out, threads, counter);
 
-  parallelFor(runs, threads, [&](std::size_t r) {
+  parallelFor(runs - early, threads, [&](std::size_t r) {
     if (interrupted_ && interrupted_()) throw Interrupted{};
-    const std::size_t first = 1 + r * LINES_PER_RUN;
+    const std::size_t first = 1 + (early + r) * LINES_PER_RUN;
     const std::size_t last = std::min(lines + 1, first + LINES_PER_RUN);
     // Each run draws its own lines where it mixes them, while they are in
     // the cache.
