@@ -24,9 +24,9 @@
 namespace niwelak {
 namespace {
 
-// The stream of every road made so far, the one a file that names none
-// was drawn with.
-constexpr std::string_view RECORDED_STREAM = "mt19937";
+// The stream of every road made before there was a choice, the one a
+// file that names none was drawn with.
+constexpr RandomStream UNNAMED_STREAM = RandomStream::Mt19937;
 
 Error refused(const std::string& message) { return Error(Error::Kind::InvalidArgument, message); }
 
@@ -142,13 +142,15 @@ GenerateOptions regenerationOptions(const Provenance& facts) {
                               "again from its provenance",
                               *subcommand));
   }
+  RandomStream drawnFrom = UNNAMED_STREAM;
   if (const std::optional<std::string> stream = textFact(facts, "random_stream")) {
-    if (*stream != RECORDED_STREAM) {
-      throw bad("random_stream", *stream, fmt::format("a stream this version draws ({})", RECORDED_STREAM));
-    }
+    const std::optional<RandomStream> named = randomStreamNamed(*stream);
+    if (!named) throw bad("random_stream", *stream, "a stream this version draws (philox or mt19937)");
+    drawnFrom = *named;
   }
 
   GenerateOptions o;
+  o.stream = drawnFrom;
   const std::string& seed = value(facts, "seed");
   const std::optional<std::uint64_t> seedValue = countFact(facts, "seed");
   if (!seedValue) throw bad("seed", seed, "a whole number");

@@ -23,7 +23,10 @@ namespace niwelak {
 
 struct RoadData {
   generate::GenerationPlan plan;
-  double* buffer = nullptr;  // from fftw_alloc_real
+  // From allocatePages (page_memory.h) with bufferBytes, or from
+  // fftw_alloc_real with bufferBytes 0.
+  double* buffer = nullptr;
+  std::size_t bufferBytes = 0;
   std::size_t leadRoom = 0;  // doubles before each slot
   std::size_t trackStride = 0;
   std::size_t realizationStride = 0;

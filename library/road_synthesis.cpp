@@ -18,6 +18,7 @@
 #include "library/road_data.h"
 #include "library/run_control.h"
 #include "niwelak/error.h"
+#include "library/generate/page_memory.h"
 #include "library/generate/road_synthesizer.h"
 
 namespace niwelak {
@@ -72,8 +73,12 @@ std::shared_ptr<RoadData> allocateRoad(generate::GenerationPlan plan, const Gene
                             mebibytes(transform),
                             mebibytes(static_cast<long double>(limit)), bound));
   }
-  data->buffer = fftw_alloc_real(static_cast<std::size_t>(realizations) * data->realizationStride);
+  // Straight from the kernel, in huge pages where it has them: a long road
+  // takes a few hundred page faults rather than a hundred thousand.
+  const std::size_t bufferBytes = static_cast<std::size_t>(realizations) * data->realizationStride * sizeof(double);
+  data->buffer = static_cast<double*>(generate::allocatePages(bufferBytes));
   if (data->buffer == nullptr) throw std::bad_alloc();
+  data->bufferBytes = bufferBytes;
   data->plan = std::move(plan);
   return data;
 }
@@ -94,7 +99,7 @@ void synthesizeInPlace(const generate::RoadSynthesizer& synthesizer, const RoadD
 }  // namespace
 
 RoadData::~RoadData() {
-  if (buffer != nullptr) fftw_free(buffer);
+  if (buffer != nullptr) generate::releasePages(buffer, bufferBytes);
 }
 
 // The public part of the plan: what a caller may be told of it.
@@ -160,6 +165,7 @@ Road library::synthesizeRoad(const GenerateOptions& options, const ProgressCallb
 }
 
 std::uint64_t randomSeed() { return generate::drawSeed(); }
+
 
 MemoryAvailable availableMemory() {
   generate::MemoryLimit m = generate::memoryLimit();

@@ -87,6 +87,15 @@ void targetsOf(const py::dict& a, GenerateOptions& o) {
   }
 }
 
+RandomStream streamOf(const py::dict& a) {
+  if (!a.contains("stream")) return DEFAULT_RANDOM_STREAM;
+  if (!py::isinstance<py::str>(a["stream"])) throw py::type_error("stream takes 'philox' or 'mt19937'");
+  const std::string name = py::str(a["stream"]);
+  const std::optional<RandomStream> stream = randomStreamNamed(name);
+  if (!stream) throw py::value_error("stream takes 'philox' or 'mt19937', not '" + name + "'");
+  return *stream;
+}
+
 GenerateOptions optionsOf(const py::dict& a) {
   if (a.contains("fit") && !a["fit"].is_none()) {
     // A saved fit gives the spectrum, band, step, points, tracks and
@@ -102,6 +111,7 @@ GenerateOptions optionsOf(const py::dict& a) {
     }
     o.seed = a["seed"].is_none() ? randomSeed() : wholeArgument(a["seed"], "seed", 0, MAX_COUNT);
     o.seedDrawn = a["seed"].is_none();
+    o.stream = streamOf(a);
     o.invocation = invocationOf(a["command"]);
     o.realizations = wholeArgument(a["realizations"], "realizations", 0, MAX_COUNT);
     o.jobs = static_cast<unsigned>(wholeArgument(a["jobs"], "jobs", 0, std::numeric_limits<unsigned>::max()));
@@ -124,6 +134,7 @@ GenerateOptions optionsOf(const py::dict& a) {
   o.coherence = numberArgument(a["coherence"], "coherence");
   o.seed = a["seed"].is_none() ? randomSeed() : wholeArgument(a["seed"], "seed", 0, MAX_COUNT);
   o.seedDrawn = a["seed"].is_none();
+  o.stream = streamOf(a);
   o.invocation = invocationOf(a["command"]);
   o.realizations = wholeArgument(a["realizations"], "realizations", 0, MAX_COUNT);
   o.jobs = static_cast<unsigned>(wholeArgument(a["jobs"], "jobs", 0, std::numeric_limits<unsigned>::max()));
@@ -316,6 +327,7 @@ py::dict optionsDict(const GenerateOptions& o, const Road& road) {
   d["kurtosis"] = o.kurtosis;
   d["variance_hold"] = o.kurtosisHold;
   d["seed"] = o.seed;
+  d["stream"] = randomStreamName(o.stream);
   d["realizations"] = o.realizations;
   d["jobs"] = o.jobs;
   d["lead_in"] = static_cast<double>(road.leadInPoints()) * o.step;

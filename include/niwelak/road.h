@@ -20,6 +20,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "niwelak/api.h"
@@ -27,6 +28,29 @@
 #include "niwelak/road_class.h"
 
 namespace niwelak {
+
+// The random stream a road's spectral lines are drawn from; a seed names a
+// road only together with its stream.
+//   Philox:  a counter-based generator (Philox4x64-10) keyed by the seed:
+//            every line's draw is a function of (seed, realization, track,
+//            line) alone, so a long road's lines are drawn on all its
+//            threads.  The default.
+//   Mt19937: a 64-bit Mersenne Twister per (seed, realization, track),
+//            drawn in line order: the stream of every road made before
+//            the choice existed, and of every file that names none.
+enum class RandomStream { Mt19937, Philox };
+inline constexpr RandomStream DEFAULT_RANDOM_STREAM = RandomStream::Philox;
+// "mt19937" or "philox", as files and options name them.
+inline const char* randomStreamName(RandomStream stream) {
+  return stream == RandomStream::Philox ? "philox" : "mt19937";
+}
+// The stream of that name; nullopt for any other text.
+inline std::optional<RandomStream> randomStreamNamed(std::string_view name) {
+  for (const RandomStream stream : {RandomStream::Philox, RandomStream::Mt19937}) {
+    if (name == randomStreamName(stream)) return stream;
+  }
+  return std::nullopt;
+}
 
 struct GenerateOptions {
   RoadClass roadClass;                  // WE and GWM0 (road_class.h)
@@ -48,6 +72,7 @@ struct GenerateOptions {
   double kurtosis = 3.0;
   double kurtosisHold = 0.0;
   std::uint64_t seed = 0;
+  RandomStream stream = DEFAULT_RANDOM_STREAM;
   std::uint64_t realizations = 1;
   unsigned jobs = 0;                    // worker threads; 0: one per hardware thread
   std::uint64_t memoryLimitBytes = 0;   // 0: most of the physical memory

@@ -19,6 +19,11 @@ void generateInMemory(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(1));
 }
-BENCHMARK(generateInMemory)->Args({1 << 20, 2})->Args({1 << 16, 2})->Unit(benchmark::kMillisecond);
+BENCHMARK(generateInMemory)
+    ->Args({1 << 24, 2})
+    ->Args({1 << 20, 2})
+    ->Args({1 << 16, 2})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -73,6 +73,9 @@ Provenance generationProvenance(const GenerationPlan& plan) {
   // hold exactly.
   addText(facts, "seed", std::to_string(o.seed));
   addText(facts, "seed_source", o.seedDrawn ? "drawn" : "given");
+  // A file without this fact was made before there was a choice, by the
+  // Mersenne Twister.
+  addText(facts, "random_stream", randomStreamName(o.stream));
 
   const auto& c = o.roadClass;
   addText(facts, "road_class", c.label);

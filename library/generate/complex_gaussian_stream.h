@@ -1,6 +1,7 @@
 #pragma once
-// Standard circular complex Gaussian draws (E|w|^2 = 1, uniform phase) from
-// a 64-bit Mersenne Twister.  Each (seed, realization, track) has its own
+// The Mersenne Twister stream (RandomStream::Mt19937; the counter-based
+// one is counter_gaussian_lines.h): standard circular complex Gaussian
+// draws (E|w|^2 = 1, uniform phase) from a 64-bit Mersenne Twister.  Each (seed, realization, track) has its own
 // stream, so a realization never depends on how many run beside it, and
 // adding tracks leaves the existing ones unchanged.
 #include <complex>

@@ -33,6 +33,7 @@ GenerateOptions sectionOptions(const RoadDescription& d, std::size_t j, std::uin
   o.trackSpacing = road.trackSpacing;
   o.seed = sectionSeed(road.seed, j);
   o.seedDrawn = road.seedDrawn;
+  o.stream = road.stream;
   o.realizations = road.realizations;
   o.jobs = 1;
   o.memoryLimitBytes = road.memoryLimitBytes;

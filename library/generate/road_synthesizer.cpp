@@ -5,6 +5,7 @@
 #include <fftw3.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "library/generate/complex_gaussian_stream.h"
+#include "library/generate/counter_gaussian_lines.h"
 #include "library/generate/local_variance.h"
 #include "library/generate/parallel_for.h"
 #include "library/generate/transform_memory.h"
@@ -48,11 +50,22 @@ RoadSynthesizer::RoadSynthesizer(const GenerationPlan& plan, Interruption interr
     : plan_(plan), model_(plan.spectrum, plan.omegaStep, plan.spectralLines()), interrupted_(std::move(interrupted)) {
   if (plan_.keepsAmplitudes()) {
     amplitude_.resize(plan_.spectralLines() + 1);
-    model_.variances(1, std::span<double>(amplitude_).subspan(1), plan_.threads, interrupted_);
     const std::size_t lines = plan_.spectralLines();
-    for (std::size_t k = 1; k <= lines; ++k) {
-      amplitude_[k] = model_.sign(k) * std::sqrt(k < lines ? amplitude_[k] / 2.0 : amplitude_[k]);
+    if (counterStream()) {
+      // The same formula as each realization's own, so that a realization
+      // does not depend on how many are made beside it.
+      constexpr std::size_t PER_RUN = std::size_t{1} << 14;
+      parallelFor((lines + PER_RUN - 1) / PER_RUN, plan_.threads, [&](std::size_t r) {
+        if (interrupted_ && interrupted_()) throw Interrupted{};
+        for (std::size_t k = 1 + r * PER_RUN; k <= std::min(lines, (r + 1) * PER_RUN); ++k) amplitude_[k] = amplitude(k);
+      });
+    } else {
+      model_.variances(1, std::span<double>(amplitude_).subspan(1), plan_.threads, interrupted_);
+      for (std::size_t k = 1; k <= lines; ++k) {
+        amplitude_[k] = model_.sign(k) * std::sqrt(k < lines ? amplitude_[k] / 2.0 : amplitude_[k]);
+      }
     }
+    kept_ = true;
   }
 
   // Planned once on a scratch slot and then executed on every realization's
@@ -139,7 +152,7 @@ double RoadSynthesizer::shapeForKurtosis() const {
 // is rough across the road), and transformed back: lines of unit variance
 // on average, as the Gaussian road's, since V has mean 1 and is
 // independent of the noise; the mean line is dropped, as there.
-void RoadSynthesizer::modulate(std::uint64_t index, Realization& out, unsigned threads) const {
+void RoadSynthesizer::modulate(std::uint64_t index, Realization& out, unsigned threads, bool drawn) const {
   const std::size_t n = plan_.synthesizedPoints;
   const std::size_t lines = plan_.spectralLines();
   const std::vector<double> variance =
@@ -148,7 +161,9 @@ void RoadSynthesizer::modulate(std::uint64_t index, Realization& out, unsigned t
   parallelFor(static_cast<std::size_t>(plan_.tracks()), threads, [&](std::size_t t) {
     double* slot = out.slot(static_cast<int>(t));
     std::complex<double>* s = spectrum(out, static_cast<int>(t));
-    for (std::size_t k = 1; k <= lines; ++k) ComplexGaussianStream::fromPair(s[k]);
+    if (!drawn) {
+      for (std::size_t k = 1; k <= lines; ++k) ComplexGaussianStream::fromPair(s[k]);
+    }
     s[lines] = std::sqrt(2.0) * s[lines].real();
     fftw_execute_dft_c2r(inverse, reinterpret_cast<fftw_complex*>(slot), slot);
     const double scale = 1.0 / static_cast<double>(n);
@@ -178,7 +193,8 @@ Realization RoadSynthesizer::makeRealization() const { return Realization(plan_.
 // The sign of the tyre filter's sin x / x goes with the amplitude, so the
 // filtered road is the moving average of the unfiltered one.
 double RoadSynthesizer::amplitude(std::size_t k) const {
-  if (!amplitude_.empty()) return amplitude_[k];
+  if (kept_) return amplitude_[k];
+  if (counterStream() && model_.seriesCell(k)) return model_.seriesAmplitude(k);
   const std::size_t lines = plan_.spectralLines();
   const double variance = model_.variance(k);
   return model_.sign(k) * std::sqrt(k < lines ? variance / 2.0 : variance);
@@ -198,6 +214,16 @@ double RoadSynthesizer::amplitude(std::size_t k) const {
 // positive terms only, so 1 - rho^2 keeps its accuracy where rho is near 1;
 // they restart from the exact values every RESTART lines, which bounds
 // their rounding to a few dozen units in the last place.
+void RoadSynthesizer::amplitudes(std::size_t first, std::size_t count, double* out) const {
+  if (kept_) {
+    std::copy_n(amplitude_.begin() + static_cast<std::ptrdiff_t>(first), count, out);
+  } else if (counterStream() && count > 0 && model_.seriesCell(first) && model_.seriesCell(first + count - 1)) {
+    model_.seriesAmplitudes(first, count, out);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) out[i] = amplitude(first + i);
+  }
+}
+
 void RoadSynthesizer::mixLines(std::size_t first, std::size_t last, Realization& out, bool drawn) const {
   const int tracks = plan_.tracks();
   const double a = plan_.options.coherence * plan_.options.trackSpacing * plan_.omegaStep / REFERENCE_OMEGA;
@@ -206,27 +232,44 @@ void RoadSynthesizer::mixLines(std::size_t first, std::size_t last, Realization&
   const double oneMinusRhoSquaredStep = -std::expm1(-2.0 * a);
   double rho = 1.0;
   double oneMinusRhoSquared = 0.0;
-  for (std::size_t k = first; k < last; ++k) {
-    if ((k - 1) % RESTART == 0) {
-      const double exponent = a * static_cast<double>(k);
-      rho = std::exp(-exponent);
-      oneMinusRhoSquared = -std::expm1(-2.0 * exponent);
-    } else {
-      rho *= rhoStep;
-      oneMinusRhoSquared = rhoSquaredStep * oneMinusRhoSquared + oneMinusRhoSquaredStep;
+  // The amplitudes of a few hundred lines at a time, which the counter
+  // stream computes side by side.
+  constexpr std::size_t CHUNK = 256;
+  std::array<double, CHUNK> scales;
+  for (std::size_t chunk = first; chunk < last; chunk += CHUNK) {
+    const std::size_t end = std::min(last, chunk + CHUNK);
+    amplitudes(chunk, end - chunk, scales.data());
+    if (tracks == 1) {
+      // Nothing to mix: the draw times its amplitude, as below.
+      std::complex<double>* line0 = spectrum(out, 0);
+      for (std::size_t k = chunk; k < end; ++k) {
+        if (!drawn) ComplexGaussianStream::fromPair(line0[k]);
+        line0[k] = scales[k - chunk] * line0[k];
+      }
+      continue;
     }
-    const double innovation = std::sqrt(oneMinusRhoSquared);
-    const double scale = amplitude(k);
+    for (std::size_t k = chunk; k < end; ++k) {
+      if ((k - 1) % RESTART == 0) {
+        const double exponent = a * static_cast<double>(k);
+        rho = std::exp(-exponent);
+        oneMinusRhoSquared = -std::expm1(-2.0 * exponent);
+      } else {
+        rho *= rhoStep;
+        oneMinusRhoSquared = rhoSquaredStep * oneMinusRhoSquared + oneMinusRhoSquaredStep;
+      }
+      const double innovation = std::sqrt(oneMinusRhoSquared);
+      const double scale = scales[k - chunk];
 
-    std::complex<double>* line0 = spectrum(out, 0);
-    if (!drawn) ComplexGaussianStream::fromPair(line0[k]);
-    std::complex<double> mixed = line0[k];
-    line0[k] = scale * mixed;
-    for (int t = 1; t < tracks; ++t) {
-      std::complex<double>& line = spectrum(out, t)[k];
-      if (!drawn) ComplexGaussianStream::fromPair(line);
-      mixed = rho * mixed + innovation * line;
-      line = scale * mixed;
+      std::complex<double>* line0 = spectrum(out, 0);
+      if (!drawn) ComplexGaussianStream::fromPair(line0[k]);
+      std::complex<double> mixed = line0[k];
+      line0[k] = scale * mixed;
+      for (int t = 1; t < tracks; ++t) {
+        std::complex<double>& line = spectrum(out, t)[k];
+        if (!drawn) ComplexGaussianStream::fromPair(line);
+        mixed = rho * mixed + innovation * line;
+        line = scale * mixed;
+      }
     }
   }
 }
@@ -236,23 +279,64 @@ void RoadSynthesizer::synthesize(std::uint64_t index, Realization& out, unsigned
   const std::size_t lines = plan_.spectralLines();
   if (lines < LINES_FOR_THREADS) threads = 1;
 
-  // Each track's own draws first, in line order, straight into its slot:
-  // the engine's pairs on one thread per track, made draws in the runs of
-  // lines below, with the mixing.
-  parallelFor(static_cast<std::size_t>(tracks), threads, [&](std::size_t t) {
-    std::complex<double>* s = spectrum(out, static_cast<int>(t));
-    s[0] = 0.0;  // zero mean
-    ComplexGaussianStream(plan_.options.seed, index, static_cast<std::uint32_t>(t)).fillPairs(s + 1, lines);
-  });
-
   const bool laplace = plan_.laplace();
-  if (laplace) modulate(index, out, threads);
-
+  const bool counter = counterStream();
   const std::size_t runs = (lines + LINES_PER_RUN - 1) / LINES_PER_RUN;
-  parallelFor(runs, threads, [&](std::size_t r) {
+  // The counter-based draws of lines first .. last - 1 of every track,
+  // straight into their slots.
+  const auto drawRun = [&](std::size_t first, std::size_t last) {
+    for (int t = 0; t < tracks; ++t) {
+      CounterGaussianLines(plan_.options.seed, index, static_cast<std::uint32_t>(t))
+          .fill(first, spectrum(out, t) + first, last - first);
+    }
+  };
+  for (int t = 0; t < tracks; ++t) spectrum(out, t)[0] = 0.0;  // zero mean
+  // The counter stream's draws start every thread of the run at once, so
+  // they wait until the transform is planned: the planner's own memory and
+  // the threads' stacks are not held together (the plan counts them one
+  // after the other).  Meanwhile this thread alone draws and mixes the
+  // first runs of lines, as the Mersenne Twister's draws run one thread a
+  // track while it plans.
+  std::size_t early = 0;
+  if (counter && !laplace) {
+    while (early < runs && inverse_.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) {
+      if (interrupted_ && interrupted_()) throw Interrupted{};
+      const std::size_t first = 1 + early * LINES_PER_RUN;
+      const std::size_t last = std::min(lines + 1, first + LINES_PER_RUN);
+      drawRun(first, last);
+      mixLines(first, last, out, true);
+      ++early;
+    }
+  }
+  if (counter && inverse_.get() == nullptr) throw std::bad_alloc();
+
+  if (!counter) {
+    // Each track's own draws first, in line order, straight into its slot:
+    // the engine's pairs on one thread per track, made draws in the runs of
+    // lines below, with the mixing.
+    parallelFor(static_cast<std::size_t>(tracks), threads, [&](std::size_t t) {
+      std::complex<double>* s = spectrum(out, static_cast<int>(t));
+      ComplexGaussianStream(plan_.options.seed, index, static_cast<std::uint32_t>(t)).fillPairs(s + 1, lines);
+    });
+  } else if (laplace) {
+    // The modulation needs every line of the noise before any is mixed.
+    parallelFor(runs, threads, [&](std::size_t r) {
+      if (interrupted_ && interrupted_()) throw Interrupted{};
+      const std::size_t first = 1 + r * LINES_PER_RUN;
+      drawRun(first, std::min(lines + 1, first + LINES_PER_RUN));
+    });
+  }
+
+  if (laplace) modulate(index, out, threads, counter);
+
+  parallelFor(runs - early, threads, [&](std::size_t r) {
     if (interrupted_ && interrupted_()) throw Interrupted{};
-    const std::size_t first = 1 + r * LINES_PER_RUN;
-    mixLines(first, std::min(lines + 1, first + LINES_PER_RUN), out, laplace);
+    const std::size_t first = 1 + (early + r) * LINES_PER_RUN;
+    const std::size_t last = std::min(lines + 1, first + LINES_PER_RUN);
+    // Each run draws its own lines where it mixes them, while they are in
+    // the cache.
+    if (counter && !laplace) drawRun(first, last);
+    mixLines(first, last, out, laplace || counter);
   });
 
   // The Nyquist line is its own conjugate and so real; the real part of a

@@ -49,9 +49,13 @@ class RoadSynthesizer {
   void mixLines(std::size_t first, std::size_t last, Realization& out, bool drawn = false) const;
   // Makes the tracks' draws the transform of Gaussian white noise times the
   // square root of the realization's local variance.
-  void modulate(std::uint64_t index, Realization& out, unsigned threads) const;
+  // `drawn`: as for mixLines.
+  void modulate(std::uint64_t index, Realization& out, unsigned threads, bool drawn) const;
+  bool counterStream() const { return plan_.options.stream == RandomStream::Philox; }
   double shapeForKurtosis() const;
   double amplitude(std::size_t k) const;
+  // amplitude(k) for k = first .. first + count - 1 into `out`.
+  void amplitudes(std::size_t first, std::size_t count, double* out) const;
 
   GenerationPlan plan_;
   SpectralLineModel model_;
@@ -61,6 +65,7 @@ class RoadSynthesizer {
   // realizations share it (GenerationPlan::keepsAmplitudes); otherwise
   // each run of lines computes its own.
   std::vector<double> amplitude_;
+  bool kept_ = false;  // amplitude_ is complete
   // Planned on its own thread while the first draws are made: the tables of
   // a long transform take a while to compute.
   std::shared_future<fftw_plan_s*> inverse_;

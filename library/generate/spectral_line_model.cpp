@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
+#include "library/generate/line_math.h"
 #include "library/generate/parallel_for.h"
 
 namespace niwelak::generate {
@@ -38,6 +40,83 @@ SpectralLineModel::SpectralLineModel(const RoadSpectrumModel& spectrum, double o
   for (std::size_t i = 0; i < GAUSS_NODES.size(); ++i) {
     nodeSine_[i] = std::sin(spectrum_.tyreHalfLength * h * GAUSS_NODES[i]);
     nodeCosine_[i] = std::cos(spectrum_.tyreHalfLength * h * GAUSS_NODES[i]);
+  }
+  // integral of (1 + t/k)^-WE over [-1/2, 1/2] = sum_n binom(-WE, 2n) / ((2n + 1) 4^n) k^-2n;
+  // with k >= 32 and WE <= 10 the seventh term is below 1e-17 of the first.
+  double binomial = 1.0;  // binom(-WE, m), m = 2n: WE (WE + 1) ... (WE + m - 1) / m!
+  double quarter = 1.0;
+  for (std::size_t n = 0; n < seriesTerms_.size(); ++n) {
+    seriesTerms_[n] = binomial / (static_cast<double>(2 * n + 1) * quarter);
+    const double m = static_cast<double>(2 * n);
+    binomial *= (spectrum_.we + m) * (spectrum_.we + m + 1.0) / ((m + 1.0) * (m + 2.0));
+    quarter *= 4.0;
+  }
+  const double scale = std::exp(0.5 * (std::log(spectrum_.gwm0 * REFERENCE_OMEGA) +
+                                       (1.0 - spectrum_.we) * std::log(omegaStep_ / REFERENCE_OMEGA) - std::log(2.0)));
+  if (spectrum_.breakOmega == 0.0 && std::isnormal(scale)) seriesScale_ = scale;
+}
+
+bool SpectralLineModel::seriesCell(std::size_t k) const {
+  return seriesScale_ != 0.0 && k >= SERIES_FIRST_LINE && k < lines_ && cellLow(k) >= spectrum_.omegaLow &&
+         cellHigh(k) <= spectrum_.omegaHigh && spectrum_.tyreHalfLength * cellHigh(k) <= 1e-8;
+}
+
+namespace {
+
+// The series amplitude of line k in line_math's functions, which give
+// the same bits one at a time as in vector lanes.
+// With WE = 2, the slope of most classes, k^(-WE/2) is 1 / k, one
+// correctly rounded division.
+template <bool SLOPE_TWO>
+inline double seriesFormula(double k, double scale, double we, const std::array<double, 6>& terms) {
+  const double x = 1.0 / (k * k);
+  double series = terms[5];
+  series = series * x + terms[4];
+  series = series * x + terms[3];
+  series = series * x + terms[2];
+  series = series * x + terms[1];
+  series = series * x + terms[0];
+  const double power = SLOPE_TWO ? 1.0 / k : line_math::exp(-0.5 * we * line_math::log(k));
+  return scale * power * std::sqrt(series);
+}
+
+inline double seriesFormula(double k, double scale, double we, const std::array<double, 6>& terms) {
+  return we == 2.0 ? seriesFormula<true>(k, scale, we, terms) : seriesFormula<false>(k, scale, we, terms);
+}
+
+template <bool SLOPE_TWO>
+void seriesRun(double base, std::int32_t n, double scale, double we, const std::array<double, 6>& t,
+               double* __restrict out) {
+  for (std::int32_t i = 0; i < n; ++i) out[i] = seriesFormula<SLOPE_TWO>(base + static_cast<double>(i), scale, we, t);
+}
+
+NIWELAK_VECTOR_CLONES void seriesFormulas(std::size_t first, std::size_t count, double scale,
+                                                               double we, const std::array<double, 6>& terms,
+                                                               double* __restrict out) {
+  // The terms by value, which the heights cannot overwrite, and the line
+  // number from a 32-bit offset, which the vector lanes convert.
+  const std::array<double, 6> t = terms;
+  const double base = static_cast<double>(first);
+  const auto n = static_cast<std::int32_t>(count);
+  if (we == 2.0) {
+    seriesRun<true>(base, n, scale, we, t, out);
+  } else {
+    seriesRun<false>(base, n, scale, we, t, out);
+  }
+}
+
+}  // namespace
+
+double SpectralLineModel::seriesAmplitude(std::size_t k) const {
+  const double amplitude = seriesFormula(static_cast<double>(k), seriesScale_, spectrum_.we, seriesTerms_);
+  // Beyond the normal doubles the exact integral keeps the digits.
+  return std::isnormal(amplitude) ? amplitude : std::sqrt(variance(k) / 2.0);
+}
+
+void SpectralLineModel::seriesAmplitudes(std::size_t first, std::size_t count, double* out) const {
+  seriesFormulas(first, count, seriesScale_, spectrum_.we, seriesTerms_, out);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!std::isnormal(out[i])) out[i] = seriesAmplitude(first + i);
   }
 }
 

@@ -66,6 +66,25 @@ class SpectralLineModel {
   double meanPeriodogram(std::size_t k) const;
   double meanPeriodogramOf(std::size_t k, double variance) const;
 
+  // A line's amplitude sqrt(variance(k) / 2) by a cheaper formula, for
+  // the cells seriesCell() admits: whole cells inside the band, of one
+  // power law and no filter, at least SERIES_FIRST_LINE lines up.  There
+  // the cell integral is GWM0 DOMEGA^(1-WE) k^-WE S(k), with S the midpoint
+  // series of (1 + t/k)^-WE over t in [-1/2, 1/2]: one logarithm and one
+  // exponential per line instead of four transcendentals.  Within 1e-13
+  // of the amplitude of variance(k) (the series' remainder is below 1e-17,
+  // the rest is the rounding of k^(-WE/2) in exp and log).  The
+  // counter-based stream draws its amplitudes this way; the roads of the
+  // Mersenne Twister keep variance(k).
+  static constexpr std::size_t SERIES_FIRST_LINE = 32;
+  bool seriesCell(std::size_t k) const;
+  double seriesAmplitude(std::size_t k) const;
+  // seriesAmplitude(k) for k = first .. first + count - 1, every one a
+  // series cell, into `out`, in the processor's vector lanes (the same
+  // bits as one at a time).  The series cells are one run of lines, so
+  // its two ends tell whether a run is all of them.
+  void seriesAmplitudes(std::size_t first, std::size_t count, double* out) const;
+
   // +1, or -1 where the tyre filter's sin x / x is negative at k DOMEGA.
   double sign(std::size_t k) const;
 
@@ -84,6 +103,10 @@ class SpectralLineModel {
   std::size_t lines_;
   // sin and cos of SLA * (DOMEGA / 2) * t_i at the rule's nodes t_i.
   std::array<double, 6> nodeSine_{}, nodeCosine_{};
+  // The midpoint series' coefficients in 1 / k^2, and sqrt(GWM0
+  // DOMEGA^(1-WE) / 2); seriesScale_ 0 where the series is not used.
+  std::array<double, 6> seriesTerms_{};
+  double seriesScale_ = 0.0;
 };
 
 }  // namespace niwelak::generate

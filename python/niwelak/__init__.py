@@ -63,7 +63,7 @@ __all__ = [
 def generate(*, iso8608=None, road_class=None, level=None, we=None, gwm0=None, we_above=None, fit=None,
               points=None, length=None,
              step=0.1, tracks=2, track_spacing=0.7, band=(0.1, 100.0), tyre=0.0, coherence=0.2, seed=None,
-             realizations=None, jobs=0, lead_in=0.0, blend=None, periodic=True, target_iri=None, target_iri_of=None,
+             stream='philox', realizations=None, jobs=0, lead_in=0.0, blend=None, periodic=True, target_iri=None, target_iri_of=None,
              target_rms=None, class_level=None, command=None, progress=None,
              kurtosis=3.0, variance_hold=0.0, road=None):
     """Seeded random roads: a float64 array of shape (realizations, tracks, points).
@@ -92,6 +92,9 @@ def generate(*, iso8608=None, road_class=None, level=None, we=None, gwm0=None, w
       their magnitude-squared coherence its square.
     seed: 0 to 2**64 - 1 (default: drawn from the system's entropy; see
       generate_road().seed).
+    stream: the random stream the seed draws from, 'philox' (counter-based:
+      every line is drawn on any thread) or 'mt19937' (the Mersenne Twister
+      of the roads made before the choice, and of files naming no stream).
     realizations: independent roads of the same options (default 1);
       realization r does not depend on how many are made.
     jobs: worker threads, 0 for one per core; the heights do not depend on it.
@@ -145,7 +148,7 @@ def generate(*, iso8608=None, road_class=None, level=None, we=None, gwm0=None, w
                       coherence=coherence, periodic=periodic),
         points=points, length=length,
         step=step, tracks=tracks, track_spacing=track_spacing, band=band, tyre=tyre, coherence=coherence, seed=seed,
-        realizations=1 if realizations is None else realizations, jobs=jobs, lead_in=lead_in, blend=blend,
+        stream=stream, realizations=1 if realizations is None else realizations, jobs=jobs, lead_in=lead_in, blend=blend,
         periodic=periodic,
         target_iri=target_iri, target_iri_of=target_iri_of, target_rms=target_rms, class_level=class_level, command=command,
         progress=progress, kurtosis=kurtosis, variance_hold=variance_hold))
@@ -163,7 +166,7 @@ def expected_iri(*, iso8608=None, road_class=None, level=None, we=None, gwm0=Non
 def generate_road(*, iso8608=None, road_class=None, level=None, we=None, gwm0=None, we_above=None, fit=None,
                    points=None, length=None,
                   step=0.1, tracks=2, track_spacing=0.7, band=(0.1, 100.0), tyre=0.0, coherence=0.2, seed=None,
-                  realizations=None, jobs=0, lead_in=0.0, blend=None, periodic=True, target_iri=None, target_iri_of=None,
+                  stream='philox', realizations=None, jobs=0, lead_in=0.0, blend=None, periodic=True, target_iri=None, target_iri_of=None,
              target_rms=None, class_level=None, command=None, progress=None, kurtosis=3.0, variance_hold=0.0,
              road=None):
     """The roads of generate() as a Road: .heights (read-only, the same array),
@@ -180,7 +183,7 @@ def generate_road(*, iso8608=None, road_class=None, level=None, we=None, gwm0=No
                       coherence=coherence, periodic=periodic),
         points=points, length=length,
         step=step, tracks=tracks, track_spacing=track_spacing, band=band, tyre=tyre, coherence=coherence, seed=seed,
-        realizations=1 if realizations is None else realizations, jobs=jobs, lead_in=lead_in, blend=blend,
+        stream=stream, realizations=1 if realizations is None else realizations, jobs=jobs, lead_in=lead_in, blend=blend,
         periodic=periodic,
         target_iri=target_iri, target_iri_of=target_iri_of, target_rms=target_rms, class_level=class_level, command=command,
         progress=progress, kurtosis=kurtosis, variance_hold=variance_hold))

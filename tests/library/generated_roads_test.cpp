@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "library/each_stream.h"
 #include "library/library_support.h"
 #include "niwelak/error.h"
 #include "niwelak/files.h"
@@ -195,12 +196,16 @@ GenerateOptions fiveRealizations() {
   return o;
 }
 
-TEST(Realizations, DoNotDependOnTheJobsNorOnHowManyAreMade) {
+EACH_STREAM_SUITE(Realizations);
+EACH_STREAM_SUITE(Tracks);
+
+TEST_P(Realizations, DoNotDependOnTheJobsNorOnHowManyAreMade) {
   GenerateOptions serial = fiveRealizations();
+  serial.stream = GetParam();
   serial.jobs = 1;
-  GenerateOptions parallel = fiveRealizations();
+  GenerateOptions parallel = serial;
   parallel.jobs = 5;
-  GenerateOptions alone = fiveRealizations();
+  GenerateOptions alone = serial;
   alone.realizations = 1;
   const Road a = generate(serial), b = generate(parallel), first = generate(alone);
   for (std::uint64_t r = 0; r < a.realizations(); ++r) {
@@ -214,9 +219,10 @@ TEST(Realizations, DoNotDependOnTheJobsNorOnHowManyAreMade) {
 // One long road is worked on by all the threads the run has (its lines
 // drawn and transformed in runs beside each other), Gaussian and Laplace:
 // the same bits as on one thread.
-TEST(Realizations, OneLongRoadOnManyThreadsIsTheRoadOfOne) {
+TEST_P(Realizations, OneLongRoadOnManyThreadsIsTheRoadOfOne) {
   for (const double kurtosis : {3.0, 6.0}) {
     GenerateOptions o = withClass(iso8608Class("C"));
+    o.stream = GetParam();
     o.points = std::size_t{1} << 17;  // beyond the lines below which one thread does it all
     o.tracks = 3;
     o.seed = 5;
@@ -229,14 +235,76 @@ TEST(Realizations, OneLongRoadOnManyThreadsIsTheRoadOfOne) {
   }
 }
 
-TEST(Tracks, AddingTracksLeavesTheFirstOnesAsTheyWere) {
+TEST_P(Tracks, AddingTracksLeavesTheFirstOnesAsTheyWere) {
   GenerateOptions two = fiveRealizations();
+  two.stream = GetParam();
   two.tracks = 2;
   two.realizations = 1;
   GenerateOptions five = two;
   five.tracks = 5;
   const Road a = generate(two), b = generate(five);
   for (int t = 0; t < 2; ++t) EXPECT_TRUE(sameBits(a.track(0, t), b.track(0, t))) << t;
+}
+
+// The Mersenne Twister stream is the generator's as it was before the
+// choice of stream, bit for bit: these heights were written by the tool of
+// the build before it (npy files, read by numpy, printed as hexadecimal
+// doubles) for the same options, which cover the table of amplitudes
+// kept for many realizations, a long road on many threads, a Laplace road
+// and the tyre filter on a road not periodic.
+TEST(Mt19937Roads, AreTheHeightsOfTheGeneratorBeforeTheChoiceOfStream) {
+  struct Height {
+    std::uint64_t realization;
+    int track;
+    std::size_t point;
+    double z;
+  };
+  struct Pin {
+    const char* name;
+    GenerateOptions options;
+    std::vector<Height> heights;
+  };
+  std::vector<Pin> pins(4);
+  pins[0].name = "class C, 3 tracks, 2 realizations";
+  pins[0].options.roadClass = iso8608Class("C");
+  pins[0].options.points = 4096;
+  pins[0].options.tracks = 3;
+  pins[0].options.seed = 123456789;
+  pins[0].options.realizations = 2;
+  pins[0].heights = {{0, 0, 0, -0x1.5d93cd3b48b88p-6},
+                     {0, 2, 1000, -0x1.63b503b0f3db6p-8},
+                     {1, 1, 4095, -0x1.079081d8a3876p-8},
+                     {1, 0, 2047, -0x1.68e8895e2a51fp-6}};
+  pins[1].name = "2^17 points on 7 jobs";
+  pins[1].options.roadClass = catalogueClass(6);
+  pins[1].options.points = 131072;
+  pins[1].options.seed = 5;
+  pins[1].options.jobs = 7;
+  pins[1].heights = {{0, 0, 0, 0x1.f2e288587df40p-12}, {0, 1, 100000, 0x1.dc899095aa25ep-9}};
+  pins[2].name = "Laplace, kurtosis 6";
+  pins[2].options.roadClass = iso8608Class("D");
+  pins[2].options.points = 8192;
+  pins[2].options.seed = 11;
+  pins[2].options.kurtosis = 6.0;
+  pins[2].heights = {{0, 0, 5, -0x1.3bafe50247deep-6}, {0, 1, 8000, 0x1.b37291b528e7bp-6}};
+  pins[3].name = "tyre filter, not periodic";
+  pins[3].options.roadClass = levelClass(3e-4, 2.5);
+  pins[3].options.tyreHalfLength = 0.1;
+  pins[3].options.points = 4096;
+  pins[3].options.seed = 9;
+  pins[3].options.periodic = false;
+  pins[3].heights = {{0, 0, 17, -0x1.d785d6a546845p-7}, {0, 1, 3000, -0x1.0285828af8ccdp-5}};
+  for (Pin& p : pins) {
+    p.options.stream = RandomStream::Mt19937;
+    const Road road = generate(p.options);
+    for (const Height& h : p.heights) {
+      EXPECT_EQ(road.track(h.realization, h.track)[h.point], h.z) << p.name << ": " << h.realization << "/" << h.track
+                                                                  << "/" << h.point;
+    }
+    // The default stream is another road.
+    p.options.stream = RandomStream::Philox;
+    EXPECT_NE(generate(p.options).track(0, 0)[p.heights[0].point], road.track(0, 0)[p.heights[0].point]) << p.name;
+  }
 }
 
 TEST(Layout, EveryTrackLiesWhereTheStridesSay) {

@@ -98,8 +98,8 @@ TEST(Regeneration, RefusesFactsThatDoNotDescribeAGeneratedRoad) {
   };
   Provenance composed = facts;
   composed.push_back({"road_description", "{}", Fact::Kind::Text});
-  Provenance philox = facts;
-  philox.push_back({"random_stream", "philox", Fact::Kind::Text});
+  Provenance otherStream;
+  for (const Fact& f : facts) otherStream.push_back(f.key == "random_stream" ? Fact{f.key, "pcg", f.kind} : f);
   Provenance steeper = facts;
   for (Fact& f : steeper) {
     if (f.key == "we") f.value = "2.5";  // gd_n0_m3 then disagrees
@@ -110,7 +110,7 @@ TEST(Regeneration, RefusesFactsThatDoNotDescribeAGeneratedRoad) {
   }
   const Case cases[] = {{"none", {}, "records no provenance"},
                         {"a composed road", composed, "generate --road"},
-                        {"another stream", philox, "'random_stream' is 'philox'"},
+                        {"another stream", otherStream, "'random_stream' is 'pcg'"},
                         {"a slope changed", steeper, "'gd_n0_m3'"},
                         {"no band", noBand, "'band_wu_m'"}};
   for (const Case& c : cases) {

@@ -364,6 +364,7 @@ namespace {
 // these digests (FNV-1a of the heights' little-endian bytes, realization,
 // track and point in order) are of the npy files the tool wrote for the
 // same options before the generator took a second slope, hashed by numpy.
+// They were made by the Mersenne Twister stream, which these pins ask for.
 TEST(OneSlopeRoads, AreTheSameBitForBitAsBeforeTheSecondSlope) {
   const auto fnv = [](const Road& road) {
     std::uint64_t h = 0xcbf29ce484222325ull;
@@ -395,7 +396,10 @@ TEST(OneSlopeRoads, AreTheSameBitForBitAsBeforeTheSecondSlope) {
   pins[2].options.seed = 9;
   pins[2].options.periodic = false;
   pins[2].digest = 0x82598f9e55361ce1ull;
-  for (const Pin& p : pins) EXPECT_EQ(fnv(generate(p.options)), p.digest) << p.options.seed;
+  for (Pin& p : pins) {
+    p.options.stream = RandomStream::Mt19937;
+    EXPECT_EQ(fnv(generate(p.options)), p.digest) << p.options.seed;
+  }
 }
 
 }  // namespace

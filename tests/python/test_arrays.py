@@ -41,6 +41,7 @@ def test_road_says_what_it_was_made_of():
     assert any("rounded up from 1001" in n for n in notes) and any("lead-in lengthened" in n for n in notes)
     assert road.notes == notes
     assert road.seed == 8 and road.options["road_class"] == 6 and road.options["label"] == "catalogue code 6"
+    assert road.options["stream"] == "philox"
     assert road.lead_in_points == 51 and road.points == 51 + road.road_points
     assert road.x[0] == pytest.approx(-5.1) and road.x[51] == 0.0
     np.testing.assert_allclose(road.lateral_positions, [-0.35, 0.35])
@@ -107,3 +108,18 @@ def test_classes_and_the_deviation_agree():
     assert c["sigma"] == niwelak.road_deviation(iso8608="C")
     assert c["iso8608"] == "C" and c["level"] == pytest.approx(256e-6)
     assert niwelak.iso8608_class(c["level"]) == "C"
+
+
+def test_the_stream_is_chosen_by_name_and_makes_the_road_again():
+    philox = niwelak.generate_road(iso8608="C", points=2048, seed=3)
+    twister = niwelak.generate_road(iso8608="C", points=2048, seed=3, stream="mt19937")
+    assert twister.options["stream"] == "mt19937"
+    assert not np.array_equal(philox.heights, twister.heights)
+    # The stream a road's options name makes it again.
+    for road in (philox, twister):
+        again = niwelak.generate(iso8608="C", points=2048, seed=road.seed, stream=road.options["stream"])
+        np.testing.assert_array_equal(again, road.heights)
+    with pytest.raises(ValueError, match="stream takes 'philox' or 'mt19937', not 'pcg'"):
+        niwelak.generate(iso8608="C", seed=1, stream="pcg")
+    with pytest.raises(TypeError, match="stream"):
+        niwelak.generate(iso8608="C", seed=1, stream=1)

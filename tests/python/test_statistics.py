@@ -9,6 +9,8 @@ import scipy.stats
 import niwelak
 
 RISK = 1e-4
+# Every statistical property holds for each random stream.
+STREAMS = ["philox", "mt19937"]
 
 
 def binomial_upper(n, p, risk):
@@ -17,7 +19,8 @@ def binomial_upper(n, p, risk):
 
 
 @pytest.mark.parametrize("letter", list("ABCDEFGH"))
-def test_iso_level_covers_the_class_level(letter):
+@pytest.mark.parametrize("stream", STREAMS)
+def test_iso_level_covers_the_class_level(letter, stream):
     # The class's own level: the geometric mean of its limits.
     index = "ABCDEFGH".index(letter)
     truth = 16e-6 * 4.0**index
@@ -26,7 +29,7 @@ def test_iso_level_covers_the_class_level(letter):
     seeds = range(100 + 40 * index, 140 + 40 * index)
     estimates, missed = [], 0
     for seed in seeds:
-        z = niwelak.generate(iso8608=letter, points=8192, tracks=1, seed=seed)[0, 0]
+        z = niwelak.generate(iso8608=letter, points=8192, tracks=1, seed=seed, stream=stream)[0, 0]
         level = niwelak.iso8608(z, 0.1, band=(0.1, 100.0), periodic=True)
         estimates.append(level["Gd_n0"])
         missed += not (level["Gd_n0_low"] <= truth <= level["Gd_n0_high"])
@@ -39,10 +42,11 @@ def test_iso_level_covers_the_class_level(letter):
     assert abs(estimates.mean() - truth) < 4.5 * estimates.std(ddof=1) / np.sqrt(len(estimates))
 
 
-def test_coherence_between_tracks_is_the_models():
+@pytest.mark.parametrize("stream", STREAMS)
+def test_coherence_between_tracks_is_the_models(stream):
     wko, dy, step = 0.2, 0.7, 0.1
     heights = niwelak.generate(iso8608="C", points=2**16, tracks=2, track_spacing=dy, coherence=wko,
-                               realizations=16, seed=8)
+                               realizations=16, seed=8, stream=stream)
     nperseg = 512
     f, msc = scipy.signal.coherence(heights[:, 0], heights[:, 1], fs=1 / step, nperseg=nperseg, axis=-1)
     # Cross and auto spectra averaged over every realization, so that the
@@ -64,11 +68,12 @@ def test_coherence_between_tracks_is_the_models():
     assert np.allclose(msc[:, inside].mean(0), model[inside], atol=0.05)
 
 
-def test_heights_are_gaussian_with_the_band_variance():
+@pytest.mark.parametrize("stream", STREAMS)
+def test_heights_are_gaussian_with_the_band_variance(stream):
     # One height per realization: the realizations are independent, the
     # points of one road are not.
     sigma = niwelak.road_deviation(iso8608="C", band=(0.1, 100.0), step=0.1)
-    heights = niwelak.generate(iso8608="C", points=1024, tracks=1, realizations=3000, seed=12)
+    heights = niwelak.generate(iso8608="C", points=1024, tracks=1, realizations=3000, seed=12, stream=stream)
     for point in (0, 517):
         sample = heights[:, 0, point] / sigma
         assert scipy.stats.kstest(sample, "norm").pvalue > RISK
@@ -80,15 +85,17 @@ def test_heights_are_gaussian_with_the_band_variance():
         assert p > RISK
 
 
-def test_tracks_at_no_distance_are_one_road():
-    heights = niwelak.generate(iso8608="C", points=1024, tracks=3, track_spacing=0.0, seed=4)
+@pytest.mark.parametrize("stream", STREAMS)
+def test_tracks_at_no_distance_are_one_road(stream):
+    heights = niwelak.generate(iso8608="C", points=1024, tracks=3, track_spacing=0.0, seed=4, stream=stream)
     assert np.array_equal(heights[0, 0], heights[0, 1]) and np.array_equal(heights[0, 0], heights[0, 2])
 
 
-def test_kurtosis_is_scipys_and_laplace_roads_have_their_target():
+@pytest.mark.parametrize("stream", STREAMS)
+def test_kurtosis_is_scipys_and_laplace_roads_have_their_target(stream):
     # The excess is scipy's own (biased) sample excess kurtosis of the heights.
     z = niwelak.generate(iso8608="C", points=8192, tracks=1, seed=31, kurtosis=6.0, variance_hold=20.0,
-                         step=0.5, band=(1.0, 100.0), realizations=120)[:, 0, :]
+                         step=0.5, band=(1.0, 100.0), realizations=120, stream=stream)[:, 0, :]
     k = niwelak.kurtosis(z[0])
     assert k["excess"] == pytest.approx(scipy.stats.kurtosis(z[0], fisher=True, bias=True), rel=1e-9, abs=1e-12)
     assert k["low"] < k["excess"] < k["high"]
@@ -108,7 +115,8 @@ def test_kurtosis_is_scipys_and_laplace_roads_have_their_target():
 
 
 @pytest.mark.parametrize("kurtosis", [4.5, 9.0])
-def test_laplace_road_keeps_the_iso_level(kurtosis):
+@pytest.mark.parametrize("stream", STREAMS)
+def test_laplace_road_keeps_the_iso_level(kurtosis, stream):
     # The local variance has mean 1 and is independent of the noise, so the
     # class level of a Laplace road is its Gaussian road's: the mean
     # estimate over 40 seeds within 4.5 standard errors of the ISO C centre
@@ -117,7 +125,7 @@ def test_laplace_road_keeps_the_iso_level(kurtosis):
     estimates = []
     for seed in range(500, 540):
         z = niwelak.generate(iso8608="C", points=8192, tracks=1, seed=seed, kurtosis=kurtosis,
-                             variance_hold=20.0)[0, 0]
+                             variance_hold=20.0, stream=stream)[0, 0]
         estimates.append(niwelak.iso8608(z, 0.1, band=(0.1, 100.0), periodic=True)["Gd_n0"])
     estimates = np.array(estimates)
     assert abs(estimates.mean() - truth) < 4.5 * estimates.std(ddof=1) / np.sqrt(len(estimates))

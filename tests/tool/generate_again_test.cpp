@@ -156,34 +156,34 @@ TEST_F(GenerateAgain, RefusesAProvenanceThatLacksAFactOrWasEdited) {
       {"# road_class_label: ", "# road_class_label: inny", "'road_class_label'"},
       {"# synthesized_points: ", "# synthesized_points: 512", "'synthesized_points'"},
       {"# iso8608_class: ", "# iso8608_class: D", "'iso8608_class'"},
-      {"# random_stream: ", "# random_stream: philox", "'random_stream'"},
+      {"# random_stream: ", "# random_stream: pcg", "'random_stream'"},
       {"# subcommand: ", "# subcommand: filter", "filter, not by generate"},
       {"# periodic: ", "# periodic: yes\n# road_description: {}", "generate --road"},
   };
   for (const Edit& e : edits) {
     std::string text = road;
     std::size_t at = text.find(std::string("\n") + e.line);
-    if (std::string(e.line) == "# random_stream: ") {
-      at = text.find("\n# seed: ");  // a stream this version does not draw, named before the seed
-      text.insert(at + 1, std::string(e.replacement) + "\n");
-    } else {
-      ASSERT_NE(at, std::string::npos) << e.line;
-      const std::size_t end = text.find('\n', at + 1);
-      text.replace(at + 1, end - at, *e.replacement ? std::string(e.replacement) + "\n" : std::string());
-    }
+    ASSERT_NE(at, std::string::npos) << e.line;
+    const std::size_t end = text.find('\n', at + 1);
+    text.replace(at + 1, end - at, *e.replacement ? std::string(e.replacement) + "\n" : std::string());
     writeFile(scratch("edited.csv"), text);
     const ToolRun run = runTool({"generate", "--again", scratch("edited.csv"), "-o", scratch("out.csv")});
     EXPECT_EQ(run.exitCode, 2) << e.line << " -> " << e.replacement;
     EXPECT_NE(run.err.find(e.named), std::string::npos) << e.line << " -> " << e.replacement << ": " << run.err;
     EXPECT_NE(run.err.find("edited.csv"), std::string::npos) << run.err;
   }
-  // The stream every file so far was drawn with, named, is that stream.
-  std::string named = road;
-  named.insert(named.find("\n# seed: ") + 1, "# random_stream: mt19937\n");
-  writeFile(scratch("named.csv"), named);
-  const ToolRun run = runTool({"generate", "--again", scratch("named.csv"), "-o", scratch("out.csv")});
+  // A file that names no stream was made before there was a choice, by
+  // the Mersenne Twister: its road is made again by that stream.
+  const std::string twister =
+      readFile(generate("twister.csv", {"--iso8608", "C", "--points", "256", "--seed", "31", "--stream", "mt19937"}));
+  std::string unnamed = twister;
+  const std::size_t line = unnamed.find("\n# random_stream: mt19937\n");
+  ASSERT_NE(line, std::string::npos);
+  unnamed.erase(line + 1, std::string("# random_stream: mt19937\n").size());
+  writeFile(scratch("unnamed.csv"), unnamed);
+  const ToolRun run = runTool({"generate", "--again", scratch("unnamed.csv"), "-o", scratch("out.csv")});
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(withoutCommand(readFile(scratch("out.csv")), "csv"), withoutCommand(road, "csv"));
+  EXPECT_EQ(withoutCommand(readFile(scratch("out.csv")), "csv"), withoutCommand(twister, "csv"));
 }
 
 // Heights with no provenance, or another subcommand's: nothing says how

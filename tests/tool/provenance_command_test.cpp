@@ -139,6 +139,34 @@ TEST_F(Provenance, LaplaceRoadIsMadeAgainFromItsFacts) {
   EXPECT_EQ(gaussian.find("height_model"), std::string::npos);
 }
 
+// Every generated file names its random stream, and the stream it names
+// makes the same road again; the two streams make different roads of one
+// seed, and no other stream is taken.
+TEST_F(Provenance, RandomStreamIsAFactThatMakesTheRoadAgain) {
+  const std::vector<std::string> road = {"--iso8608", "B", "--points", "4096", "--seed", "8"};
+  struct Case {
+    std::vector<std::string> given;
+    const char* named;
+  };
+  const Case cases[] = {{{}, "philox"}, {{"--stream", "philox"}, "philox"}, {{"--stream", "mt19937"}, "mt19937"}};
+  std::vector<std::string> heights;
+  for (const Case& c : cases) {
+    std::vector<std::string> options = road;
+    options.insert(options.end(), c.given.begin(), c.given.end());
+    const std::string text = readFile(generate("road.csv", options));
+    EXPECT_EQ(commentFact(text, "random_stream"), c.named);
+    std::vector<std::string> again = road;
+    again.insert(again.end(), {"--stream", commentFact(text, "random_stream")});
+    EXPECT_EQ(withoutComments(readFile(generate("again.csv", again))), withoutComments(text)) << c.named;
+    heights.push_back(withoutComments(text));
+  }
+  EXPECT_EQ(heights[0], heights[1]);
+  EXPECT_NE(heights[0], heights[2]);
+  const ToolRun refused = runTool({"generate", "--class", "6", "--points", "16", "--seed", "1", "--stream", "pcg"});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_NE(refused.err.find("--stream takes philox or mt19937, not 'pcg'"), std::string::npos) << refused.err;
+}
+
 TEST_F(Provenance, LeadInAndCutOutAreFactsAsWell) {
   const std::string text = readFile(generate(
       "road.csv", {"--iso8608", "D", "--points", "100", "--tracks", "1", "--lead-in", "2", "--no-periodic", "--seed", "3"}));

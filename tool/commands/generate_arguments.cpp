@@ -100,6 +100,10 @@ CLI::App* addGenerateCommand(CLI::App& app, GenerateArguments& a) {
                   "length over which a Laplace road holds its local variance [m] (default: the band's longest "
                   "wavelength WU; needs --kurtosis)");
   addCountOption(*g, "--seed", a.seed, "64-bit seed (default: drawn, and printed on standard error)", SEED_VALUE);
+  addChoiceOption(*g, "--stream", a.stream, "philox|mt19937", {"philox", "mt19937"},
+                  "random stream the seed draws from: 'philox' (counter-based, every line drawn on any thread; the "
+                  "default) or 'mt19937' (the Mersenne Twister of every road made before this choice, and of "
+                  "every file that names no stream)");
   addCountOption(*g, "--realizations", a.realizations, "number of independent realizations");
   addCountOption(*g, "--jobs", a.jobs, "worker threads, 0 for one per core (the roads do not depend on it)");
   addFormatOption(*g, a.format, {"wyn", "csv", "crg", "crg-binary", "npy", "erd"},

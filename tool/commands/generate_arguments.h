@@ -33,6 +33,7 @@ struct GenerateArguments {
   double kurtosis = 3.0;        // --kurtosis: above 3, a Laplace road
   double kurtosisHold = 0.0;    // --variance-hold [m]; 0: the band's WU
   std::optional<std::uint64_t> seed;
+  std::string stream = "philox";  // --stream: philox or mt19937
   std::uint64_t realizations = 1;
   unsigned jobs = 0;  // 0: one per hardware thread
   std::string format = "csv";

@@ -113,6 +113,7 @@ int runRoadDescription(const GenerateArguments& a) {
     return std::find(a.given.begin(), a.given.end(), name) != a.given.end();
   }("--realizations");
   if (given) d.road.realizations = a.realizations;
+  d.road.stream = niwelak::randomStreamNamed(a.stream).value_or(niwelak::DEFAULT_RANDOM_STREAM);
   d.road.jobs = a.jobs;
   const bool drawn = !a.seed && !d.seedGiven;
   if (a.seed) d.road.seed = *a.seed;
@@ -195,6 +196,7 @@ int runGenerate(const GenerateArguments& a) {
   if (!again) {
     o.seed = a.seed ? *a.seed : niwelak::randomSeed();
     o.seedDrawn = !a.seed;
+    o.stream = niwelak::randomStreamNamed(a.stream).value_or(niwelak::DEFAULT_RANDOM_STREAM);
   }
   o.invocation = toolInvocation();
 

@@ -1,6 +1,7 @@
 // Road generation by inverse transform against the direct sum of cosines,
 // and the throughput of batches over several cores.
 #include <benchmark/benchmark.h>
+#include <fftw3.h>
 #include <sys/resource.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <numbers>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -25,8 +27,10 @@ namespace {
 
 using namespace niwelak::generate;
 
-GenerationPlan planFor(std::uint64_t points, int tracks, std::uint64_t realizations = 1, unsigned jobs = 1) {
+GenerationPlan planFor(std::uint64_t points, int tracks, std::uint64_t realizations = 1, unsigned jobs = 1,
+                       niwelak::RandomStream stream = niwelak::DEFAULT_RANDOM_STREAM) {
   niwelak::GenerateOptions options;
+  options.stream = stream;
   options.roadClass = *catalogueClass(6);
   options.points = points;
   options.tracks = tracks;
@@ -50,6 +54,72 @@ void BM_InverseTransform(benchmark::State& state) {
   state.SetLabel("points x 2 tracks");
 }
 BENCHMARK(BM_InverseTransform)->RangeMultiplier(16)->Range(1 << 16, 1 << 24)->Unit(benchmark::kMillisecond);
+
+// One inverse real transform of N points on one thread, planned as the
+// synthesizer plans it (FFTW_ESTIMATE, in place in a realization's slot):
+// the yardstick of the synthesis below.
+void BM_FftwInverse(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  Realization slot(1, n);
+  fftw_plan plan = fftw_plan_dft_c2r_1d(static_cast<int>(n), reinterpret_cast<fftw_complex*>(slot.slot(0)),
+                                        slot.slot(0), FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+  auto* lines = reinterpret_cast<fftw_complex*>(slot.slot(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    // A transform of zeros is no faster than of other numbers; the pause
+    // keeps the fill out of the figure.
+    for (std::size_t k = 0; k <= n / 2; ++k) lines[k][0] = lines[k][1] = 1e-3 * static_cast<double>(k % 7);
+    state.ResumeTiming();
+    fftw_execute(plan);
+    benchmark::DoNotOptimize(slot.slot(0)[n - 1]);
+  }
+  fftw_destroy_plan(plan);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_FftwInverse)->RangeMultiplier(4)->Range(1 << 16, 1 << 26)->Unit(benchmark::kMillisecond);
+
+// One realization of one track, on `threads` threads, of each stream, in a
+// realization used again (its pages already faulted in): against
+// BM_FftwInverse of the same length, the cost of the draws and amplitudes.
+void BM_SynthesizeTrack(benchmark::State& state) {
+  const auto stream = state.range(1) != 0 ? niwelak::RandomStream::Philox : niwelak::RandomStream::Mt19937;
+  const auto threads = static_cast<unsigned>(state.range(2));
+  const GenerationPlan plan = planFor(static_cast<std::uint64_t>(state.range(0)), 1, 1, threads, stream);
+  const RoadSynthesizer synthesizer(plan);
+  Realization realization = synthesizer.makeRealization();
+  std::uint64_t index = 0;
+  for (auto _ : state) {
+    synthesizer.synthesize(index++, realization, threads);
+    benchmark::DoNotOptimize(realization.track(0)[0]);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+  state.SetLabel(std::string(niwelak::randomStreamName(stream)) + ", " + std::to_string(threads) + " thread(s)");
+}
+BENCHMARK(BM_SynthesizeTrack)
+    ->ArgsProduct({{1 << 16, 1 << 20, 1 << 24, 1 << 26}, {0, 1}, {1, 8}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A road of 2^24 points x 2 tracks in one realization on `threads`
+// threads, as the library makes one road: against one single-threaded
+// BM_FftwInverse of 2^24 points.
+void BM_SynthesizeRoad(benchmark::State& state) {
+  const auto stream = state.range(0) != 0 ? niwelak::RandomStream::Philox : niwelak::RandomStream::Mt19937;
+  const auto threads = static_cast<unsigned>(state.range(1));
+  const GenerationPlan plan = planFor(std::uint64_t{1} << 24, 2, 1, threads, stream);
+  const RoadSynthesizer synthesizer(plan);
+  Realization realization = synthesizer.makeRealization();
+  std::uint64_t index = 0;
+  for (auto _ : state) {
+    synthesizer.synthesize(index++, realization, threads);
+    benchmark::DoNotOptimize(realization.track(1)[0]);
+  }
+  state.SetLabel(std::string(niwelak::randomStreamName(stream)) + ", " + std::to_string(threads) + " thread(s)");
+}
+BENCHMARK(BM_SynthesizeRoad)
+    ->ArgsProduct({{0, 1}, {1, 8, std::max(8u, std::thread::hardware_concurrency())}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The variances of the lines' cells that a synthesizer computes once per
 // run, on one thread: the power law's closed form, and with the tyre filter

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/library/analysis/binomial_bounds.h"
+#include "tests/library/each_stream.h"
 #include "library/analysis/height_kurtosis.h"
 #include "library/generate/generation_plan.h"
 #include "library/generate/road_class_selection.h"
@@ -60,10 +61,13 @@ TEST(HeightKurtosis, RefusesWhatHasNone) {
 // often as a 95 % interval may (at a risk of 1e-4), and is not so wide as
 // to hold it always; a Laplace road of kurtosis 6 lies outside the
 // interval nearly always.
-TEST(HeightKurtosis, CoversGaussianRoadsAndTellsLaplaceOnes) {
+EACH_STREAM_SUITE(HeightKurtosisOfEachStream);
+
+TEST_P(HeightKurtosisOfEachStream, CoversGaussianRoadsAndTellsLaplaceOnes) {
   constexpr int SEEDS = 400;
   for (const double kurtosis : {3.0, 6.0}) {
     niwelak::GenerateOptions o;
+    o.stream = GetParam();
     o.roadClass = *generate::iso8608Class('C');
     o.points = 16384;
     o.tracks = 1;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/tool/quarter_car_response.h"
+#include "tests/library/each_stream.h"
 #include "library/analysis/iri.h"
 #include "library/generate/generation_plan.h"
 #include "library/generate/road_class_selection.h"
@@ -58,7 +59,9 @@ struct RoadCase {
 // 5e-4 (below 1e-4 at 0.01 m; both measured over 2000 seeds), a fraction of the
 // sampling error of 120 seeds, some 1.8e-3.  The first 100 m, where the car
 // settles from its start, are left out.
-TEST(IriOfRoads, MeanOverSeedsIsTheExpectation) {
+EACH_STREAM_SUITE(IriOfRoadsOfEachStream);
+
+TEST_P(IriOfRoadsOfEachStream, MeanOverSeedsIsTheExpectation) {
   const RoadCase cases[] = {
       {"ISO 8608 class C centre", 2.0, 256e-6 * std::pow(2 * PI * 0.1, 2) / (2 * PI), 0.0},
       {"catalogue class 6 through the tyre filter", 2.18, 6e-6, 0.1},
@@ -66,6 +69,7 @@ TEST(IriOfRoads, MeanOverSeedsIsTheExpectation) {
   constexpr int SEEDS = 120;
   for (const RoadCase& rc : cases) {
     niwelak::GenerateOptions o;
+    o.stream = GetParam();
     o.roadClass = generate::explicitClass(rc.we, rc.gwm0);
     o.step = 0.025;
     o.points = std::uint64_t{1} << 16;  // 1638.4 m

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/library/each_stream.h"
 #include "tests/library/generate/collected_roads.h"
 #include "tests/library/generate/spectral_estimates.h"
 #include "library/generate/local_variance.h"
@@ -30,8 +31,10 @@ using testing::planOrDie;
 
 constexpr double twoPi = 2.0 * std::numbers::pi;
 
-GenerateOptions laplaceOptions(double kurtosis, std::uint64_t points, std::uint64_t realizations, double hold) {
+GenerateOptions laplaceOptions(double kurtosis, std::uint64_t points, std::uint64_t realizations, double hold,
+                               RandomStream stream = DEFAULT_RANDOM_STREAM) {
   GenerateOptions o;
+  o.stream = stream;
   o.roadClass = *iso8608Class('C');
   o.step = 0.5;
   o.waveLow = 1.0;
@@ -55,17 +58,19 @@ double modelVariance(const GenerateOptions& o, std::size_t points) {
   return testing::powerLawIntegral(lo, hi, o.roadClass.we, o.roadClass.gwm0, o.waveLow, o.waveHigh);
 }
 
+EACH_STREAM_SUITE(LaplaceRoadOfEachStream);
+
 // Every point of a Laplace road has the kurtosis K (the stretches of the
 // local variance begin at a drawn point), so over R realizations the ratio
 // of means mean(m4) / mean(m2)^2 of their mean powers m2, m4 estimates it,
 // with the delta method's standard error from their sample covariances.
 // The road is 4 km of 0.5 m steps and the variance is held over 20 m, so a
 // road holds some 200 stretches.
-TEST(LaplaceRoad, KurtosisOfTheHeightsIsTheTarget) {
+TEST_P(LaplaceRoadOfEachStream, KurtosisOfTheHeightsIsTheTarget) {
   constexpr std::uint64_t N = 8192;
   constexpr std::uint64_t R = 160;
   for (const double target : {4.5, 6.0, 9.0}) {
-    const GenerateOptions o = laplaceOptions(target, N, R, 20.0);
+    const GenerateOptions o = laplaceOptions(target, N, R, 20.0, GetParam());
     const auto roads = generateAll(o);
     std::vector<double> m2, m4;
     for (const auto& r : roads.tracks) {
@@ -98,11 +103,11 @@ TEST(LaplaceRoad, KurtosisOfTheHeightsIsTheTarget) {
 // independent of the noise leaves the spectrum as it was.  The realizations'
 // band ratios are independent, and their spread gives the standard error
 // (the lines of a modulated road are not independent exponentials).
-TEST(LaplaceRoad, PsdIsTheRoadSpectrum) {
+TEST_P(LaplaceRoadOfEachStream, PsdIsTheRoadSpectrum) {
   constexpr std::uint64_t N = 1024;
   constexpr std::uint64_t R = 96;
   constexpr std::size_t m = 32;
-  const GenerateOptions o = laplaceOptions(6.0, N, R, 10.0);
+  const GenerateOptions o = laplaceOptions(6.0, N, R, 10.0, GetParam());
   const auto roads = generateAll(o);
   const double dOmega = twoPi / (static_cast<double>(N) * o.step);
   const testing::DirectDft dft(N);
@@ -195,8 +200,8 @@ TEST(LaplaceRoad, StretchesHoldTheirVariance) {
 // The heights do not depend on the threads nor on the realizations made
 // beside them, and a Gaussian road is what it was: K = 3 given outright is
 // the default road, bit for bit.
-TEST(LaplaceRoad, DeterministicAndGaussianUnchanged) {
-  GenerateOptions o = laplaceOptions(6.0, 4096, 3, 20.0);
+TEST_P(LaplaceRoadOfEachStream, DeterministicAndGaussianUnchanged) {
+  GenerateOptions o = laplaceOptions(6.0, 4096, 3, 20.0, GetParam());
   o.tracks = 3;
   o.jobs = 1;
   const auto one = generateAll(o);
@@ -206,12 +211,12 @@ TEST(LaplaceRoad, DeterministicAndGaussianUnchanged) {
   EXPECT_EQ(one.tracks[0], four.tracks[0]);
   EXPECT_EQ(one.tracks[1], four.tracks[1]);
 
-  GenerateOptions gaussian = laplaceOptions(3.0, 4096, 1, 0.0);
+  GenerateOptions gaussian = laplaceOptions(3.0, 4096, 1, 0.0, GetParam());
   GenerateOptions plain = gaussian;
   plain.kurtosis = GenerateOptions{}.kurtosis;
   EXPECT_EQ(generateAll(gaussian).tracks, generateAll(plain).tracks);
   // The Laplace road keeps the Gaussian road's draws but is not that road.
-  EXPECT_NE(generateAll(laplaceOptions(6.0, 4096, 1, 20.0)).tracks, generateAll(gaussian).tracks);
+  EXPECT_NE(generateAll(laplaceOptions(6.0, 4096, 1, 20.0, GetParam())).tracks, generateAll(gaussian).tracks);
 }
 
 }  // namespace

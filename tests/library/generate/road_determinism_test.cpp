@@ -1,6 +1,6 @@
-// What a seed fixes: identical tracks where the coherence is 1, independent
-// roads for other seeds and realization numbers, and the same bytes
-// whatever the number of jobs.
+// What a seed fixes, in every random stream: identical tracks where the
+// coherence is 1, independent roads for other seeds and realization
+// numbers, and the same bytes whatever the number of jobs.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/library/generate/collected_roads.h"
+#include "tests/library/each_stream.h"
 #include "tests/library/generate/spectral_estimates.h"
 #include "library/generate/road_class_selection.h"
 #include "library/generate/road_generator.h"
@@ -25,8 +26,9 @@ namespace {
 
 using testing::generateAll;
 
-GenerateOptions smallRoad() {
+GenerateOptions smallRoad(RandomStream stream) {
   GenerateOptions o;
+  o.stream = stream;
   o.roadClass = *catalogueClass(9);
   o.points = 1024;
   o.seed = 42;
@@ -37,15 +39,18 @@ bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
+EACH_STREAM_SUITE(IdenticalTracks);
+EACH_STREAM_SUITE(Seeds);
+
 struct CoherentCase {
   const char* name;
   double spacing;
   double wko;
 };
 
-TEST(IdenticalTracks, WhereverTheCoherenceIsOne) {
+TEST_P(IdenticalTracks, WhereverTheCoherenceIsOne) {
   for (const CoherentCase c : {CoherentCase{"spacing 0", 0.0, 0.2}, CoherentCase{"WKO 0", 0.7, 0.0}}) {
-    GenerateOptions o = smallRoad();
+    GenerateOptions o = smallRoad(GetParam());
     o.tracks = 4;
     o.trackSpacing = c.spacing;
     o.coherence = c.wko;
@@ -56,16 +61,16 @@ TEST(IdenticalTracks, WhereverTheCoherenceIsOne) {
   }
 }
 
-TEST(IdenticalTracks, NotWhenTheTracksAreApart) {
-  GenerateOptions o = smallRoad();
+TEST_P(IdenticalTracks, NotWhenTheTracksAreApart) {
+  GenerateOptions o = smallRoad(GetParam());
   const auto roads = generateAll(o);
   EXPECT_FALSE(sameBits(roads.tracks[0][0], roads.tracks[0][1]));
 }
 
 // A track depends only on the draws of the tracks to its right, so more
 // tracks leave the first ones as they were.
-TEST(IdenticalTracks, AddingTracksKeepsTheExistingOnes) {
-  GenerateOptions two = smallRoad();
+TEST_P(IdenticalTracks, AddingTracksKeepsTheExistingOnes) {
+  GenerateOptions two = smallRoad(GetParam());
   GenerateOptions five = two;
   five.tracks = 5;
   const auto a = generateAll(two);
@@ -99,7 +104,7 @@ struct SeedPair {
   double expected;
 };
 
-TEST(Seeds, DifferentSeedsOrRealizationsGiveIndependentRoads) {
+TEST_P(Seeds, DifferentSeedsOrRealizationsGiveIndependentRoads) {
   const SeedPair pairs[] = {
       {"same seed and realization", 42, 0, 42, 0, 1.0},
       {"seeds 42 and 43", 42, 0, 43, 0, 0.0},
@@ -109,9 +114,9 @@ TEST(Seeds, DifferentSeedsOrRealizationsGiveIndependentRoads) {
       {"realizations 0 and 2^32", 42, 0, 42, std::uint64_t{1} << 32, 0.0},
   };
   for (const auto& p : pairs) {
-    GenerateOptions a = smallRoad();
+    GenerateOptions a = smallRoad(GetParam());
     a.seed = p.seedA;
-    GenerateOptions b = smallRoad();
+    GenerateOptions b = smallRoad(GetParam());
     b.seed = p.seedB;
     const GenerationPlan planA = testing::planOrDie(a);
     const GenerationPlan planB = testing::planOrDie(b);
@@ -131,10 +136,10 @@ std::string fileBytes(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(Seeds, SameSeedGivesTheSameBytesWithOneJobOrEight) {
+TEST_P(Seeds, SameSeedGivesTheSameBytesWithOneJobOrEight) {
   const auto dir = std::filesystem::temp_directory_path() / ("niwelak_jobs_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  GenerateOptions o = smallRoad();
+  GenerateOptions o = smallRoad(GetParam());
   o.tracks = 3;
   o.realizations = 13;
   std::string reference;

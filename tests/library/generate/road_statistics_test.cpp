@@ -1,4 +1,5 @@
-// The generated roads against the model they are drawn from: spectrum,
+// The generated roads of every random stream against the model they are
+// drawn from: spectrum,
 // coherence between tracks and variance, each within the sampling error of
 // the number of draws the test makes.  Seeds are fixed, so each test is
 // deterministic; the tolerances are 5 standard deviations of the estimate,
@@ -11,9 +12,11 @@
 #include <numbers>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/library/generate/collected_roads.h"
+#include "tests/library/each_stream.h"
 #include "tests/library/generate/spectral_estimates.h"
 #include "library/generate/road_class_selection.h"
 
@@ -44,7 +47,7 @@ struct SpectrumCase {
 
 void PrintTo(const SpectrumCase& c, std::ostream* out) { *out << c.name; }
 
-class PeriodogramTest : public ::testing::TestWithParam<SpectrumCase> {};
+class PeriodogramTest : public ::testing::TestWithParam<std::tuple<SpectrumCase, RandomStream>> {};
 
 // The periodogram 2 |X_k|^2 / (N^2 dOMEGA) of one line is its cell's mean
 // density (the PSD's integral over the cell, over dOMEGA) times |w|^2,
@@ -53,11 +56,12 @@ class PeriodogramTest : public ::testing::TestWithParam<SpectrumCase> {};
 // ratio periodogram / model therefore has a standard deviation of
 // 1 / sqrt(m R): 1/32 for bands of m = 16 lines and R = 64.
 TEST_P(PeriodogramTest, MatchesTheClassSpectrumWithinSamplingError) {
-  const SpectrumCase& c = GetParam();
+  const SpectrumCase& c = std::get<0>(GetParam());
   constexpr std::uint64_t N = 1024;
   constexpr std::uint64_t R = 64;
   constexpr std::size_t m = 16;
   GenerateOptions options = baseOptions(c.roadClass, N, R);
+  options.stream = std::get<1>(GetParam());
   options.tyreHalfLength = c.sla;
   const auto roads = generateAll(options);
   const double dOmega = twoPi / (static_cast<double>(N) * options.step);
@@ -109,11 +113,18 @@ TEST_P(PeriodogramTest, MatchesTheClassSpectrumWithinSamplingError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Classes, PeriodogramTest,
-    ::testing::Values(SpectrumCase{"code6", *catalogueClass(6), 0.0}, SpectrumCase{"code4", *catalogueClass(4), 0.0},
-                      SpectrumCase{"code33", *catalogueClass(33), 0.0},
-                      SpectrumCase{"isoC_tyre", *iso8608Class('C'), 0.1},
-                      SpectrumCase{"steep", explicitClass(3.0, 1e-5), 0.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Combine(::testing::Values(SpectrumCase{"code6", *catalogueClass(6), 0.0},
+                                         SpectrumCase{"code4", *catalogueClass(4), 0.0},
+                                         SpectrumCase{"code33", *catalogueClass(33), 0.0},
+                                         SpectrumCase{"isoC_tyre", *iso8608Class('C'), 0.1},
+                                         SpectrumCase{"steep", explicitClass(3.0, 1e-5), 0.0}),
+                       ::testing::Values(RandomStream::Philox, RandomStream::Mt19937)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + randomStreamName(std::get<1>(info.param));
+    });
+
+EACH_STREAM_SUITE(TrackCoherence);
+EACH_STREAM_SUITE(TrackVariance);
 
 // Coherency estimate Re sum X_i conj(X_j) / sqrt(sum |X_i|^2 sum |X_j|^2)
 // over a narrow band and all realizations.  For n independent complex
@@ -121,11 +132,12 @@ INSTANTIATE_TEST_SUITE_P(
 // (1 - gamma^2) / sqrt(2 n) (delta method); the sums weight each line by
 // its power, so n is the effective count R (sum G)^2 / sum G^2 and the
 // expected value the power-weighted mean of gamma over the band.
-TEST(TrackCoherence, MatchesTheExponentialModelForEveryPairOfTracks) {
+TEST_P(TrackCoherence, MatchesTheExponentialModelForEveryPairOfTracks) {
   constexpr std::uint64_t N = 4096;
   constexpr std::uint64_t R = 32;
   constexpr std::size_t halfWidth = 16;
   GenerateOptions options = baseOptions(*catalogueClass(7), N, R);
+  options.stream = GetParam();
   options.tracks = 3;
   options.trackSpacing = 0.7;
   options.coherence = 0.2;
@@ -186,10 +198,11 @@ TEST(TrackCoherence, MatchesTheExponentialModelForEveryPairOfTracks) {
 // sum is the midpoint rule of the integral of the spectrum over the band,
 // GWM0 (1/OMODD - 1/OMODG) for WE = 2, which the lines' cells carry
 // exactly.
-TEST(TrackVariance, EqualsTheIntegralOfTheSpectrumOverTheBand) {
+TEST_P(TrackVariance, EqualsTheIntegralOfTheSpectrumOverTheBand) {
   constexpr std::uint64_t N = 1 << 16;
   constexpr std::uint64_t R = 16;
   GenerateOptions options = baseOptions(*catalogueClass(33), N, R);
+  options.stream = GetParam();
   const double roadLength = static_cast<double>(N) * options.step;  // the longest wave, 1 line
   options.waveLow = roadLength / 13107.5;                               // about 0.5 m
   options.waveHigh = roadLength / 130.5;                                // about 50 m
