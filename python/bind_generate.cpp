@@ -88,7 +88,7 @@ void targetsOf(const py::dict& a, GenerateOptions& o) {
 }
 
 RandomStream streamOf(const py::dict& a) {
-  if (!a.contains("stream")) return DEFAULT_RANDOM_STREAM;
+  if (!a.contains("stream") || a["stream"].is_none()) return DEFAULT_RANDOM_STREAM;
   if (!py::isinstance<py::str>(a["stream"])) throw py::type_error("stream takes 'philox' or 'mt19937'");
   const std::string name = py::str(a["stream"]);
   const std::optional<RandomStream> stream = randomStreamNamed(name);
@@ -266,6 +266,7 @@ Road describedRoad(const py::dict& a) {
     d.road.seedDrawn = true;
   }
   d.seedGiven = true;
+  if (!a["stream"].is_none()) d.road.stream = streamOf(a);
   if (!a["realizations"].is_none()) d.road.realizations = wholeArgument(a["realizations"], "realizations", 0, MAX_COUNT);
   d.road.jobs = static_cast<unsigned>(wholeArgument(a["jobs"], "jobs", 0, std::numeric_limits<unsigned>::max()));
   d.road.invocation = invocationOf(a["command"]);

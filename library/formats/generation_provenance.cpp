@@ -42,6 +42,7 @@ Provenance composedProvenance(const GenerationPlan& plan) {
   Provenance facts = invocationFacts({o.invocation.version, o.invocation.words}, "generate");
   addText(facts, "seed", std::to_string(o.seed));
   addText(facts, "seed_source", o.seedDrawn ? "drawn" : "given");
+  addText(facts, "random_stream", randomStreamName(o.stream));
   addText(facts, "road_model", COMPOSED_MODEL);
   addNumber(facts, "step_m", o.step);
   addCount(facts, "points", plan.roadPoints);

@@ -349,6 +349,7 @@ std::string roadDescriptionJson(const RoadDescription& d) {
   const GenerateOptions& o = d.road;
   w.open('{');
   if (d.seedGiven) w.count("seed", o.seed);
+  w.text("stream", randomStreamName(o.stream));
   w.count("realizations", o.realizations);
   w.count("tracks", static_cast<std::uint64_t>(o.tracks < 0 ? 0 : o.tracks));
   w.number("track_spacing", o.trackSpacing);

@@ -24,8 +24,9 @@ namespace {
 using Node = DescriptionNode;
 using Kind = DescriptionNode::Kind;
 
-constexpr std::string_view TOP_KEYS[] = {"seed",  "realizations", "tracks",     "track_spacing", "step",
-                                         "lead_in", "blend",      "transition", "section",       "event"};
+constexpr std::string_view TOP_KEYS[] = {"seed",    "stream", "realizations", "tracks",  "track_spacing", "step",
+                                         "lead_in", "blend",  "transition",   "section", "event"};
+constexpr std::string_view STREAMS[] = {"philox", "mt19937"};
 constexpr std::string_view SECTION_KEYS[] = {
     "length",     "transition", "class",         "iso8608",        "level",      "we",          "gwm0",
     "we_above", "band",      "tyre",          "coherence",      "kurtosis",   "variance_hold", "target_iri",
@@ -202,6 +203,8 @@ class Reader {
       if (key == "seed") {
         o.seed = seed(n);
         d.seedGiven = true;
+      } else if (key == "stream") {
+        o.stream = *randomStreamNamed(choice(n, "", key, STREAMS));
       } else if (key == "realizations") {
         o.realizations = count(n, "", key, 1, std::numeric_limits<std::uint64_t>::max());
       } else if (key == "tracks") {

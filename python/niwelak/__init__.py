@@ -63,7 +63,7 @@ __all__ = [
 def generate(*, iso8608=None, road_class=None, level=None, we=None, gwm0=None, we_above=None, fit=None,
               points=None, length=None,
              step=0.1, tracks=2, track_spacing=0.7, band=(0.1, 100.0), tyre=0.0, coherence=0.2, seed=None,
-             stream='philox', realizations=None, jobs=0, lead_in=0.0, blend=None, periodic=True, target_iri=None, target_iri_of=None,
+             stream=None, realizations=None, jobs=0, lead_in=0.0, blend=None, periodic=True, target_iri=None, target_iri_of=None,
              target_rms=None, class_level=None, command=None, progress=None,
              kurtosis=3.0, variance_hold=0.0, road=None):
     """Seeded random roads: a float64 array of shape (realizations, tracks, points).
@@ -92,9 +92,11 @@ def generate(*, iso8608=None, road_class=None, level=None, we=None, gwm0=None, w
       their magnitude-squared coherence its square.
     seed: 0 to 2**64 - 1 (default: drawn from the system's entropy; see
       generate_road().seed).
-    stream: the random stream the seed draws from, 'philox' (counter-based:
-      every line is drawn on any thread) or 'mt19937' (the Mersenne Twister
-      of the roads made before the choice, and of files naming no stream).
+    stream: the random stream the seed draws from, 'philox' (the default:
+      counter-based, every line is drawn on any thread) or 'mt19937' (the
+      Mersenne Twister of the roads made before the choice, and of files
+      naming no stream); with road=, the description's (its 'stream' key,
+      default 'philox') unless given.
     realizations: independent roads of the same options (default 1);
       realization r does not depend on how many are made.
     jobs: worker threads, 0 for one per core; the heights do not depend on it.
@@ -123,8 +125,8 @@ def generate(*, iso8608=None, road_class=None, level=None, we=None, gwm0=None, w
       structure as its TOML or JSON file ({'seed': 7, 'section': [{'length':
       100, 'iso8608': 'C'}, ...], 'event': [{'type': 'hump', 'at': 40,
       ...}]}), or the path of such a file, or of any file the tool wrote of
-      a road made from one.  Beside it only seed, realizations and jobs
-      (which override the description's), command and progress are taken;
+      a road made from one.  Beside it only seed, stream, realizations and
+      jobs (which override the description's), command and progress are taken;
       generate_road(road=...).description gives the description back.
     progress: a function called as progress(done, total) each time a
       realization is complete (done counts 1, 2, ... up to total, whatever
@@ -141,7 +143,7 @@ def generate(*, iso8608=None, road_class=None, level=None, we=None, gwm0=None, w
     """
     if road is not None:
         _only_run_options_beside_road(generate, locals())
-        return _niwelak._generate_described(_described(road, seed, realizations, jobs, command, progress))
+        return _niwelak._generate_described(_described(road, seed, stream, realizations, jobs, command, progress))
     return _niwelak._generate(dict(
         iso8608=iso8608, road_class=road_class, level=level, we=we, gwm0=gwm0, we_above=we_above,
         fit=_fit_json(fit, step=step, tracks=tracks, track_spacing=track_spacing, band=band, tyre=tyre,
@@ -166,7 +168,7 @@ def expected_iri(*, iso8608=None, road_class=None, level=None, we=None, gwm0=Non
 def generate_road(*, iso8608=None, road_class=None, level=None, we=None, gwm0=None, we_above=None, fit=None,
                    points=None, length=None,
                   step=0.1, tracks=2, track_spacing=0.7, band=(0.1, 100.0), tyre=0.0, coherence=0.2, seed=None,
-                  stream='philox', realizations=None, jobs=0, lead_in=0.0, blend=None, periodic=True, target_iri=None, target_iri_of=None,
+                  stream=None, realizations=None, jobs=0, lead_in=0.0, blend=None, periodic=True, target_iri=None, target_iri_of=None,
              target_rms=None, class_level=None, command=None, progress=None, kurtosis=3.0, variance_hold=0.0,
              road=None):
     """The roads of generate() as a Road: .heights (read-only, the same array),
@@ -176,7 +178,7 @@ def generate_road(*, iso8608=None, road_class=None, level=None, we=None, gwm0=No
     over.  The options, progress included, are those of generate()."""
     if road is not None:
         _only_run_options_beside_road(generate_road, locals())
-        return _niwelak._generate_described_road(_described(road, seed, realizations, jobs, command, progress))
+        return _niwelak._generate_described_road(_described(road, seed, stream, realizations, jobs, command, progress))
     return _niwelak._generate_road(dict(
         iso8608=iso8608, road_class=road_class, level=level, we=we, gwm0=gwm0, we_above=we_above,
         fit=_fit_json(fit, step=step, tracks=tracks, track_spacing=track_spacing, band=band, tyre=tyre,
@@ -236,7 +238,7 @@ def excite(road, speed, *, step=None, rate=None, wheelbase=None, lead_in=0.0, bl
 
 
 # Beside a road description, the options of the run alone.
-_RUN_OPTIONS = ("road", "seed", "realizations", "jobs", "command", "progress")
+_RUN_OPTIONS = ("road", "seed", "stream", "realizations", "jobs", "command", "progress")
 
 
 def _only_run_options_beside_road(function, given):
@@ -249,7 +251,7 @@ def _only_run_options_beside_road(function, given):
         if type(value) is type(parameter.default) and value == parameter.default:
             continue
         raise ValueError(f"road= gives the road's sections, spectra, events, step, tracks and lead-in: {name}= "
-                         "cannot be given beside it (only seed=, realizations=, jobs=, command= and progress=)")
+                         "cannot be given beside it (only seed=, stream=, realizations=, jobs=, command= and progress=)")
 
 
 def _json_value(value):
@@ -259,9 +261,9 @@ def _json_value(value):
     raise TypeError(f"a road description holds numbers, texts, lists and dicts, not {type(value).__name__}")
 
 
-def _described(road, seed, realizations, jobs, command, progress):
-    arguments = dict(text=None, path=None, seed=seed, realizations=realizations, jobs=jobs, command=command,
-                     progress=progress)
+def _described(road, seed, stream, realizations, jobs, command, progress):
+    arguments = dict(text=None, path=None, seed=seed, stream=stream, realizations=realizations, jobs=jobs,
+                     command=command, progress=progress)
     if isinstance(road, dict):
         try:
             arguments["text"] = json.dumps(road, allow_nan=False, default=_json_value)

@@ -13,6 +13,7 @@ import niwelak
 
 ROAD_TOML = """
 seed = 31
+stream = "philox"
 tracks = 2
 track_spacing = 1.2
 step = 0.1
@@ -67,7 +68,7 @@ def test_a_dict_and_its_toml_and_json_files_give_the_same_heights(tmp_path):
 # Every key the recorded description holds, so that the record reads back
 # to this very dict.
 COMPLETE = {
-    "seed": 12345678901234567890, "realizations": 2, "tracks": 3, "track_spacing": 0.9, "step": 0.05,
+    "seed": 12345678901234567890, "stream": "mt19937", "realizations": 2, "tracks": 3, "track_spacing": 0.9, "step": 0.05,
     "lead_in": 10, "blend": 4, "transition": 6,
     "section": [
         {"length": 40, "iso8608": "D", "band": [0.1, 30], "tyre": 0.1, "coherence": 0.3, "kurtosis": 3,
@@ -98,6 +99,20 @@ def test_the_description_a_file_records_loads_with_json_to_the_same_dict(tmp_pat
     assert json.loads(facts["road_description"]) == COMPLETE
     # The file makes its road again.
     np.testing.assert_array_equal(niwelak.generate(road=path), road.heights)
+
+
+def test_the_stream_of_a_description_is_its_key_or_stream_beside_it():
+    # The key chooses the draws, stream= overrides it; a road of one
+    # section drawn from the Mersenne Twister is not the counter stream's.
+    one = {"seed": 5, "section": [{"length": 50, "iso8608": "C"}]}
+    counter = niwelak.generate_road(road=one)
+    twister = niwelak.generate_road(road=dict(one, stream="mt19937"))
+    assert counter.description["stream"] == "philox" and twister.description["stream"] == "mt19937"
+    assert not np.array_equal(counter.heights, twister.heights)
+    np.testing.assert_array_equal(niwelak.generate(road=one, stream="mt19937"), twister.heights)
+    np.testing.assert_array_equal(niwelak.generate(road=dict(one, stream="mt19937"), stream="philox"), counter.heights)
+    with pytest.raises(ValueError, match="stream"):
+        niwelak.generate(road=dict(one, stream="xorshift"))
 
 
 def test_the_tools_file_of_a_description_is_the_modules(tmp_path, tool):

@@ -149,19 +149,26 @@ TEST_F(GenerateRoadTest, AnyFileOfTheRoadMakesItAgain) {
 
 TEST_F(GenerateRoadTest, SeedRealizationsAndJobsOverrideTheDescriptions) {
   const std::string description = small();
-  ASSERT_EQ(run({"--road", description, "--seed", "99", "--realizations", "2", "--jobs", "1", "-o",
-                 scratch("given.csv")})
+  ASSERT_EQ(run({"--road", description, "--seed", "99", "--stream", "mt19937", "--realizations", "2", "--jobs", "1",
+                 "-o", scratch("given.csv")})
                 .exitCode,
             0);
   // The same as a description that names them itself.
   std::string text = SMALL;
-  text.replace(text.find("seed = 11"), 9, "seed = 99\nrealizations = 2");
+  text.replace(text.find("seed = 11"), 9, "seed = 99\nstream = \"mt19937\"\nrealizations = 2");
   writeFile(scratch("own.toml"), text);
   ASSERT_EQ(run({"--road", scratch("own.toml"), "-o", scratch("own.csv")}).exitCode, 0);
   EXPECT_EQ(withoutCommandLine(readFile(scratch("given.csv"))), withoutCommandLine(readFile(scratch("own.csv"))));
   const RoadInput file = readRoadInput(scratch("given.csv"));
   EXPECT_EQ(textFact(file.provenance, "seed"), "99");
+  EXPECT_EQ(textFact(file.provenance, "random_stream"), "mt19937");
   EXPECT_EQ(file.profiles.size(), 6u);  // 2 realizations of 3 tracks
+  // The file's recorded description keeps its stream: it makes the same
+  // road again; the other stream makes another.
+  ASSERT_EQ(run({"--road", scratch("given.csv"), "-o", scratch("again.csv")}).exitCode, 0);
+  EXPECT_EQ(withoutCommandLine(readFile(scratch("again.csv"))), withoutCommandLine(readFile(scratch("given.csv"))));
+  ASSERT_EQ(run({"--road", scratch("own.toml"), "--stream", "philox", "-o", scratch("counter.csv")}).exitCode, 0);
+  EXPECT_NE(withoutComments(readFile(scratch("counter.csv"))), withoutComments(readFile(scratch("given.csv"))));
   // --jobs is no part of the road.
   ASSERT_EQ(run({"--road", scratch("own.toml"), "--jobs", "3", "-o", scratch("jobs.csv")}).exitCode, 0);
   EXPECT_EQ(withoutCommandLine(readFile(scratch("jobs.csv"))), withoutCommandLine(readFile(scratch("own.csv"))));
@@ -272,7 +279,7 @@ TEST_F(GenerateRoadTest, HelpSaysWhatOverridesTheDescription) {
       words += c;
     }
   }
-  EXPECT_NE(words.find("--seed, --realizations and --jobs override the description's"), std::string::npos) << r.out;
+  EXPECT_NE(words.find("--seed, --stream, --realizations and --jobs override the description's"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -145,7 +145,7 @@ CLI::App* addGenerateCommand(CLI::App& app, GenerateArguments& a) {
   g->add_option("--road", a.road,
                 "a road description (.toml or .json: sections, transitions and events), or any file this tool wrote "
                 "of a road made from one, whose description it records: that road, in any format; --seed, "
-                "--realizations and --jobs override the description's (default: none)")
+                "--stream, --realizations and --jobs override the description's (default: none)")
       ->type_name("FILE");
   g->add_option("--again", a.again,
                 "a file written by generate: the same road again, bit for bit, from the seed, class and every "

@@ -85,14 +85,14 @@ std::string fittedOptions(const GenerateArguments& a, niwelak::GenerateOptions& 
 
 // The options that say how a composed road is written or run; every
 // other one belongs to its description.
-constexpr const char* ROAD_OPTIONS[] = {"--road", "--seed", "--realizations", "--jobs", "--output",
-                                        "--format", "--double", "--binary"};
+constexpr const char* ROAD_OPTIONS[] = {"--road", "--seed", "--stream", "--realizations", "--jobs",
+                                        "--output", "--format", "--double", "--binary"};
 
 int runRoadDescription(const GenerateArguments& a) {
   for (const std::string& option : a.given) {
     if (std::find(std::begin(ROAD_OPTIONS), std::end(ROAD_OPTIONS), option) == std::end(ROAD_OPTIONS)) {
       return refuse(fmt::format("--road gives the road's sections, spectra, events, step, tracks and lead-in: {} "
-                                "cannot be given beside it (only --seed, --realizations and --jobs, and how it is "
+                                "cannot be given beside it (only --seed, --stream, --realizations and --jobs, and how it is "
                                 "written: -o, --format, --double, --binary)",
                                 option));
     }
@@ -109,11 +109,11 @@ int runRoadDescription(const GenerateArguments& a) {
   } catch (const niwelak::Error& e) {
     return refuse(e.what());
   }
-  const bool given = [&](const char* name) {
+  const auto given = [&](const char* name) {
     return std::find(a.given.begin(), a.given.end(), name) != a.given.end();
-  }("--realizations");
-  if (given) d.road.realizations = a.realizations;
-  d.road.stream = niwelak::randomStreamNamed(a.stream).value_or(niwelak::DEFAULT_RANDOM_STREAM);
+  };
+  if (given("--realizations")) d.road.realizations = a.realizations;
+  if (given("--stream")) d.road.stream = niwelak::randomStreamNamed(a.stream).value_or(niwelak::DEFAULT_RANDOM_STREAM);
   d.road.jobs = a.jobs;
   const bool drawn = !a.seed && !d.seedGiven;
   if (a.seed) d.road.seed = *a.seed;

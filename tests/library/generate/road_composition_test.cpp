@@ -380,7 +380,7 @@ TEST(ComposedRoad, ProvenanceRecordsTheRoadAndItsDescription) {
   std::vector<std::string> keys;
   for (const Fact& f : facts) keys.push_back(f.key);
   const std::vector<std::string> expected = {
-      "tool_version", "command", "subcommand", "seed", "seed_source", "road_model", "step_m", "points", "length_m",
+      "tool_version", "command", "subcommand", "seed", "seed_source", "random_stream", "road_model", "step_m", "points", "length_m",
       "sections", "section_lengths_m", "transition_lengths_m", "section_gd_n0_m3", "events", "tracks",
       "track_spacing_m", "track_positions_m", "realizations", "realization_numbers", "lead_in_m", "lead_in_blend_m",
       "lead_in_shape", "periodic", "road_description"};
