@@ -308,6 +308,13 @@ class Reader {
     names.gwm0 = "'gwm0'";
     names.level = "'level'";
     names.weAlias.clear();
+    // A level of 0 is a flat section, its events alone: the class of GWM0 0,
+    // of the slope given or 2.
+    if (naming.level && *naming.level == 0.0 && !naming.gwm0 && !naming.code && !naming.letter) {
+      naming.level.reset();
+      naming.gwm0 = 0.0;
+      if (!naming.we) naming.we = 2.0;
+    }
     try {
       o.roadClass = chooseRoadClass(naming, names);
     } catch (const Error& e) {

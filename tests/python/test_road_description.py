@@ -115,6 +115,15 @@ def test_the_stream_of_a_description_is_its_key_or_stream_beside_it():
         niwelak.generate(road=dict(one, stream="xorshift"))
 
 
+def test_a_section_of_level_zero_is_flat_as_one_of_gwm0_zero():
+    hump = {"type": "hump", "at": 10, "length": 3, "height": 0.05}
+    by_level = niwelak.generate(road={"seed": 1, "section": [{"length": 40, "level": 0}], "event": [hump]})
+    by_gwm0 = niwelak.generate(road={"seed": 1, "section": [{"length": 40, "we": 2, "gwm0": 0}], "event": [hump]})
+    np.testing.assert_array_equal(by_level, by_gwm0)
+    x = 0.1 * np.arange(by_level.shape[-1])
+    assert np.all(by_level[..., (x < 10) | (x > 13)] == 0.0) and by_level.max() == pytest.approx(0.05)
+
+
 def test_the_tools_file_of_a_description_is_the_modules(tmp_path, tool):
     toml_path = tmp_path / "road.toml"
     toml_path.write_text(ROAD_TOML)
