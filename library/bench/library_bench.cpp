@@ -1,6 +1,6 @@
-// The library's own time to generate roads in memory, for comparison with
-// the same call through the Python module (python/bench/generate_speed.py
-// runs both): 2^20 points of two tracks of ISO 8608 class C.
+// The library's own time to generate roads in memory: two tracks of ISO
+// 8608 class C (python/bench/module_bench.cpp sets the same call through
+// the Python module beside it).
 #include <benchmark/benchmark.h>
 
 #include "niwelak/generate.h"
