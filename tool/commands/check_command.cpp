@@ -101,7 +101,6 @@ int runCheck(const std::string& path, const InputOptions* input) {
   const std::optional<niwelak::RoadFile> read = readInput(path, input);
   if (!read) return EXIT_BAD_INPUT;
   const niwelak::RoadFile& in = *read;
-  for (const std::string& note : in.notes) printMessage("note: {}", note);
   if (in.kind != niwelak::RoadFile::Kind::Results) return checkProfiles(in, path);
   const niwelak::ResultsFile& file = in.results;
   bool holds = true;

@@ -52,8 +52,9 @@ inline constexpr const char* OUTPUT_PATH_RULES =
 struct InputOptions;
 
 // Whatever file of roads `path` names, read as the input options say
-// (command_line.h: addInputOptions), or nothing after the reader's
-// message: the input of every subcommand that reads one.
+// (command_line.h: addInputOptions), its notes told (what the reader
+// repaired or assumed), or nothing after the reader's message: the input
+// of every subcommand that reads one.
 std::optional<niwelak::RoadFile> readInput(const std::string& path, const InputOptions* input = nullptr);
 
 // The block numbered `block` (1-based), or nothing after a message.

@@ -139,7 +139,6 @@ int runExcite(const ExciteOptions& o) {
   const std::optional<niwelak::RoadFile> read = readInput(o.path, &o.input);
   if (!read) return EXIT_BAD_INPUT;
   const niwelak::RoadFile& in = *read;
-  for (const std::string& n : in.notes) note(n);
   std::vector<Track> tracks;
   if (std::string why = selectTracks(in, o, tracks); !why.empty()) return refuse(why);
   const bool blocks = in.kind == niwelak::RoadFile::Kind::Results;

@@ -303,7 +303,6 @@ int runExport(const ExportRequest& r) {
   const std::optional<niwelak::RoadFile> read = readInput(r.path, &r.input);
   if (!read) return EXIT_BAD_INPUT;
   const niwelak::RoadFile& in = *read;
-  for (const std::string& note : in.notes) printMessage("note: {}", note);
   const bool results = in.kind == niwelak::RoadFile::Kind::Results;
   if (results && r.trackGiven) {
     printMessage("{} is a results file, whose blocks hold one track each: choose one with --block, or every one "

@@ -70,7 +70,6 @@ std::string coherenceCsv(const niwelak::RoadFit& fit) {
 int runFit(const FitArguments& a) {
   const std::optional<niwelak::RoadFile> read = readInput(a.path, &a.input);
   if (!read) return EXIT_BAD_INPUT;
-  for (const std::string& note : read->notes) printMessage("note: {}", note);
   for (const std::string& u : read->unusable) printMessage("{}: {}; it is left out", a.path, u);
   niwelak::FileFitOptions options;
   if (a.realization) options.realization = static_cast<int>(*a.realization);

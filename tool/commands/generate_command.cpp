@@ -60,8 +60,6 @@ std::string fittedOptions(const GenerateArguments& a, niwelak::GenerateOptions& 
   } else {
     const std::optional<niwelak::RoadFile> read = readInput(a.like);
     if (!read) return "";
-    // A road composed of sections, say, whose one fit mixes them.
-    for (const std::string& note : read->notes) printMessage("note: {}", note);
     try {
       saved = niwelak::fitRoadFile(*read, a.like).saved;
     } catch (const niwelak::Error& e) {

@@ -55,7 +55,6 @@ int runInfo(const std::string& path, const InputOptions* input) {
   const std::optional<niwelak::RoadFile> read = readInput(path, input);
   if (!read) return EXIT_BAD_INPUT;
   const niwelak::RoadFile& in = *read;
-  for (const std::string& note : in.notes) printMessage("note: {}", note);
   if (in.kind != niwelak::RoadFile::Kind::Results) {
     // A track left out is reported, and the run does not pass for whole.
     for (const std::string& u : in.unusable) printMessage("{}: {}; it is left out", path, u);

@@ -62,7 +62,6 @@ int runIri(const std::string& path, double segment, const std::string& output, n
   const std::optional<niwelak::RoadFile> read = readInput(path, &reading);
   if (!read) return EXIT_BAD_INPUT;
   const niwelak::RoadFile& in = *read;
-  for (const std::string& note : in.notes) printMessage("note: {}", note);
   bool leftOut = false;
   for (const std::string& u : in.unusable) {
     printMessage("{}: {}; it is left out", path, u);

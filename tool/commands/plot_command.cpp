@@ -28,7 +28,6 @@ int runPlotOf(const PlotArguments& a) {
   const std::optional<niwelak::RoadFile> read = readInput(a.path, &a.input);
   if (!read) return EXIT_BAD_INPUT;
   const niwelak::RoadFile& in = *read;
-  for (const std::string& note : in.notes) printMessage("note: {}", note);
   const std::string source = std::filesystem::path(a.path).filename().string();
   if (in.kind == niwelak::RoadFile::Kind::Results) {
     if (a.trackGiven) {

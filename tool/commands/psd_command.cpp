@@ -32,7 +32,6 @@ int runPsd(const PsdArguments& a) {
   const std::optional<niwelak::RoadFile> read = readInput(a.path, &a.input);
   if (!read) return EXIT_BAD_INPUT;
   const niwelak::RoadFile& in = *read;
-  for (const std::string& note : in.notes) printMessage("note: {}", note);
   // The profile: a block of a results file, a track of the other kinds.
   const niwelak::RoadProfile* profile = nullptr;
   const niwelak::ResultsBlock* block = nullptr;

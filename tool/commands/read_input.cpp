@@ -14,7 +14,9 @@ std::optional<niwelak::RoadFile> readInput(const std::string& path, const InputO
     }
   }
   try {
-    return niwelak::readRoads(path, options);
+    niwelak::RoadFile file = niwelak::readRoads(path, options);
+    for (const std::string& note : file.notes) printMessage("note: {}", note);
+    return file;
   } catch (const niwelak::Error& e) {
     printMessage(e.what());
     return std::nullopt;
